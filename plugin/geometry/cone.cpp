@@ -1,0 +1,63 @@
+#include "cone.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace plugin {
+
+void checkCone(double W, double H, const ConeParams& params, ConeCheck& result) {
+    // A NaN passes every comparison below and an infinite diameter makes an infinite apex
+    // distance; either would end up as mesh points the document cannot hold.
+    if (!std::isfinite(params.diameterTop) || !std::isfinite(params.diameterBottom)) {
+        throw Exception(PARM, "The cone diameters must be finite numbers.");
+    }
+
+    const double a = params.diameterTop * 0.5;
+    const double b = params.diameterBottom * 0.5;
+    const double c = std::fabs(a - b);
+
+    if (c < kFlatTolerance) {
+        result.flat = true;
+        result.circumference = params.diameterTop * kPi;
+        result.overlaps = W > params.diameterTop * kPi;
+        return;
+    }
+
+    result.flat = false;
+    if (c > H) {
+        throw Exception(PARM,
+                        "The difference between two cone radiuses is bigger than the label height. "
+                        "You can't make such label.");
+    }
+
+    const double s = std::clamp(c / H, -1.0, 1.0);
+    const double Rt = a / s;
+    const double Rb = b / s;
+
+    double f = 0;
+    switch (params.alignment) {
+        case fxpipe::Top:
+            f = std::fabs(Rt);
+            result.circumference = params.diameterTop * kPi;
+            break;
+        case fxpipe::Middle:
+            f = std::fabs(Rt + Rb) * 0.5;
+            result.circumference = (params.diameterBottom + params.diameterTop) * kPi * 0.5;
+            break;
+        case fxpipe::Bottom:
+            f = std::fabs(Rb);
+            result.circumference = params.diameterBottom * kPi;
+            break;
+    }
+
+    const double theta = W / f;
+    // Written so that a NaN angle (a zero-width label on a zero fitted radius) fails as well.
+    if (!(theta <= kTwoPi)) {
+        throw Exception(PARM, "The resulting label intersects itself, it cannot be printed.");
+    }
+
+    result.overlaps =
+        (Rt * theta > params.diameterTop * kPi) || (Rb * theta > params.diameterBottom * kPi);
+}
+
+}  // namespace plugin

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "exception.h"
+#include "messages.pb.h"
+
+namespace plugin {
+
+// The three fields of a parameters request, in points.
+struct ConeParams {
+    double diameterTop = 0;                      // at the label's top edge
+    double diameterBottom = 0;                   // at the label's bottom edge
+    fxpipe::eAlignment alignment = fxpipe::Top;  // the edge the label's width is fitted to
+};
+
+struct ConeCheck {
+    bool flat = false;         // the radii are so close that the label is a plain rectangle
+    bool overlaps = false;     // the wrapped label is longer than its circle
+    double circumference = 0;  // of the circle the label's width is fitted to, in points
+};
+
+// The tolerance below which two radii make a cylinder.
+constexpr double kFlatTolerance = 0.01;
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 6.283185307179586;
+
+// Decides whether a label of width W and height H (points) can be wrapped on the cone of
+// `params`, and fills `result`. Throws Exception(PARM, ...) for diameters that are not finite,
+// for a radius difference larger than H and for a sector wider than a full turn. When it
+// throws, `result` keeps what was set before the failing step.
+void checkCone(double W, double H, const ConeParams& params, ConeCheck& result);
+
+}  // namespace plugin

@@ -1,0 +1,115 @@
+#include "cone.h"
+
+#include "case_name.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+
+namespace plugin {
+namespace {
+
+const char* const kTooSteep =
+    "The difference between two cone radiuses is bigger than the label height. "
+    "You can't make such label.";
+const char* const kIntersects = "The resulting label intersects itself, it cannot be printed.";
+const char* const kNotFinite = "The cone diameters must be finite numbers.";
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct ConeCase {
+    const char* name;
+    double W, H, top, bottom;
+    fxpipe::eAlignment alignment;
+    // Either an error text, or the expected result.
+    const char* error;
+    bool flat, overlaps;
+    double circumference;
+};
+
+ConeCase accepts(const char* name, double W, double H, double top, double bottom,
+                 fxpipe::eAlignment alignment, bool flat, bool overlaps, double circumference) {
+    return {name, W, H, top, bottom, alignment, nullptr, flat, overlaps, circumference};
+}
+
+ConeCase rejects(const char* name, double W, double H, double top, double bottom,
+                 fxpipe::eAlignment alignment, const char* error) {
+    return {name, W, H, top, bottom, alignment, error, false, false, 0};
+}
+
+void PrintTo(const ConeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CheckCone : public ::testing::TestWithParam<ConeCase> {};
+
+TEST_P(CheckCone, DecidesAsExpected) {
+    const ConeCase& c = GetParam();
+    ConeCheck result;
+    std::optional<Exception> error;
+    try {
+        checkCone(c.W, c.H, {c.top, c.bottom, c.alignment}, result);
+    } catch (const Exception& e) {
+        error = e;
+    }
+
+    if (c.error) {
+        ASSERT_TRUE(error.has_value()) << "accepted, circumference " << result.circumference;
+        EXPECT_EQ(error->code, PARM);
+        EXPECT_EQ(error->message, c.error);
+        return;
+    }
+    ASSERT_FALSE(error.has_value()) << error->message;
+    EXPECT_EQ(result.flat, c.flat);
+    EXPECT_EQ(result.overlaps, c.overlaps);
+    EXPECT_NEAR(result.circumference, c.circumference, 1e-9);
+}
+
+constexpr double pi = kPi;
+// A sector of exactly 2π: the fitted radius 128 is a power of two, so W / f is exact.
+constexpr double kFullTurnWidth = kTwoPi * 128;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckCone,
+    ::testing::Values(
+        accepts("cylinder", 300, 50, 100, 100, fxpipe::Top, true, false, 100 * pi),
+        accepts("cylinder too short", 320, 50, 100, 100, fxpipe::Bottom, true, true, 100 * pi),
+        accepts("radius difference under tolerance", 300, 50, 100, 100.015, fxpipe::Bottom, true,
+                false, 100 * pi),
+        accepts("radius difference equals height", 100, 10, 100, 80, fxpipe::Top, false, false,
+                100 * pi),
+        rejects("radius difference above height", 100, 9.99, 100, 80, fxpipe::Top, kTooSteep),
+        accepts("top alignment", 200, 50, 120, 80, fxpipe::Top, false, false, 120 * pi),
+        accepts("middle alignment", 200, 50, 120, 80, fxpipe::Middle, false, false, 100 * pi),
+        accepts("bottom alignment", 200, 50, 120, 80, fxpipe::Bottom, false, false, 80 * pi),
+        // θ = 400 / 150 is wider than the whole unrolled cone, 2π × 0.4.
+        accepts("label longer than the cone", 400, 50, 120, 80, fxpipe::Top, false, true, 120 * pi),
+        accepts("sector of exactly a full turn", kFullTurnWidth, 64, 128, 64, fxpipe::Top, false,
+                true, 128 * pi),
+        rejects("sector beyond a full turn", std::nextafter(kFullTurnWidth, kInf), 64, 128, 64,
+                fxpipe::Top, kIntersects),
+        rejects("top diameter of zero", 200, 50, 0, 80, fxpipe::Top, kIntersects),
+        rejects("zero-width label on a zero radius", 0, 50, 0, 80, fxpipe::Top, kIntersects),
+        rejects("NaN top", 200, 50, kNaN, 80, fxpipe::Top, kNotFinite),
+        rejects("NaN bottom", 200, 50, 120, kNaN, fxpipe::Middle, kNotFinite),
+        rejects("infinite bottom", 200, 50, 120, kInf, fxpipe::Bottom, kNotFinite),
+        rejects("both infinite", 200, 50, -kInf, kInf, fxpipe::Top, kNotFinite)),
+    tessaly::test::caseName);
+
+TEST(CheckConeMirror, ConeWideningDownwardMatchesTheMirroredOneAtTheMiddle) {
+    for (double W : {150.0, 200.0, 400.0}) {
+        ConeCheck up, down;
+        checkCone(W, 50, {120, 80, fxpipe::Middle}, up);
+        checkCone(W, 50, {80, 120, fxpipe::Middle}, down);
+        EXPECT_EQ(up.flat, down.flat) << "W " << W;
+        EXPECT_EQ(up.overlaps, down.overlaps) << "W " << W;
+        EXPECT_DOUBLE_EQ(up.circumference, down.circumference) << "W " << W;
+    }
+}
+
+}  // namespace
+}  // namespace plugin

@@ -1,0 +1,39 @@
+#pragma once
+
+// Tolerance-aware assertions for anything with x and y: on failure they print both sides and
+// the distance between them.
+//
+//   EXPECT_PRED_FORMAT3(tessaly::test::pointsNear, actual, expected, 1e-3);
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iomanip>
+#include <sstream>
+
+namespace tessaly::test {
+
+template <typename P>
+std::string describe(const P& p) {
+    std::ostringstream out;
+    out << std::setprecision(10) << "(" << p.x << ", " << p.y << ")";
+    return out.str();
+}
+
+template <typename A, typename B>
+::testing::AssertionResult pointsNear(const char* actualExpr, const char* expectedExpr,
+                                      const char* /*toleranceExpr*/, const A& actual,
+                                      const B& expected, double tolerance) {
+    const double distance = std::hypot(actual.x - expected.x, actual.y - expected.y);
+    if (distance <= tolerance) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << actualExpr << " = " << describe(actual) << "\n"
+                                         << expectedExpr << " = " << describe(expected) << "\n"
+                                         << "distance " << distance << " > tolerance " << tolerance;
+}
+
+}  // namespace tessaly::test
+
+#define EXPECT_POINT_NEAR(actual, expected, tolerance) \
+    EXPECT_PRED_FORMAT3(::tessaly::test::pointsNear, actual, expected, tolerance)
