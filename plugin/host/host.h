@@ -167,7 +167,8 @@ struct RasterRecord {
     int32_t height = 0;
 };
 
-enum class AlertIcon : int16_t { Error = 0, Information = 1 };
+// Critical goes with error texts, Information with notices.
+enum class AlertIcon : int16_t { Critical = 0, Information = 1 };
 
 class IHost {
 public:
