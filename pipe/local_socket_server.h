@@ -32,7 +32,8 @@ public:
     //   - std::runtime_error with the failure's text (pipe creation, waiting, reading);
     //   - whatever IServerCallback::process_MessageFromClient threw.
     // Only the process `child` describes is served: any other client is closed at once and
-    // the server goes on waiting. `child` must outlive the call.
+    // the server goes on waiting. `child` must outlive the call; a null child fails with
+    // "Not connected" before anything is created.
     [[noreturn]] virtual void connect(ChildProcess* child) = 0;
 
 protected:
