@@ -118,40 +118,40 @@ void LocalSocketServerImpl::connect(ChildProcess* child_) {
     using Clock = std::chrono::steady_clock;
     auto nextLook = Clock::now() + std::chrono::milliseconds(kPollIntervalMs);
     for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(nextLook - Clock::now()).count();
-        pollfd waiting{listener, POLLIN, 0};
-        const int ready = left > 0 ? ::poll(&waiting, 1, static_cast<int>(left)) : 0;
-        if (ready < 0 && errno != EINTR) {
-            raise_Error("Not connected, WAIT_FAILED");
-        }
-        if (ready > 0 && (waiting.revents & POLLNVAL) != 0) {
-            raise_Error("Not connected, WAIT_FAILED");
-        }
-        if (ready > 0) {
-            const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0) {
-                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR &&
-                    errno != ECONNABORTED) {
-                    raise_Error("Not connected");
-                }
-                continue;
-            }
-            if (peer_ProcessId(client) == static_cast<pid_t>(child->processId)) {
-                pipe = client;
-                endpoint->stop_Listening();
-                break;
-            }
-            // Anyone else who found the name is not the application this run started.
-            ::close(client);
-            continue;
-        }
         if (Clock::now() >= nextLook) {
             if (!child->isRunning()) {
                 throw client_exited();
             }
             nextLook = Clock::now() + std::chrono::milliseconds(kPollIntervalMs);
         }
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(nextLook - Clock::now()).count();
+        pollfd waiting{listener, POLLIN, 0};
+        const int ready = left > 0 ? ::poll(&waiting, 1, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno != EINTR) {
+            raise_Error("Not connected, WAIT_FAILED");
+        }
+        if (ready <= 0) {
+            continue;
+        }
+        if ((waiting.revents & POLLNVAL) != 0) {
+            raise_Error("Not connected, WAIT_FAILED");
+        }
+        const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR &&
+                errno != ECONNABORTED) {
+                raise_Error("Not connected");
+            }
+            continue;
+        }
+        if (peer_ProcessId(client) == static_cast<pid_t>(child->processId)) {
+            pipe = client;
+            endpoint->stop_Listening();
+            break;
+        }
+        // Anyone else who found the name is not the application this run started.
+        ::close(client);
     }
     read_MessagesFromClient();
 }
