@@ -12,7 +12,8 @@
 //   params-without-alignment:TOP:BOTTOM   the same request missing a required field
 //   done:ACCEPT                    1 or 0 -> done
 //   response-letter                a Bottle carrying a response instead of a request
-//   close                          the close line, as the application sends at its end
+//   close                          the close line, as the application sends at its end;
+//                                  the report is written first and the companion ends
 //   crash                          ends at once by a signal, without closing anything
 //   exit:CODE                      ends at once with CODE, without closing anything
 //   touch:PATH / wait-file:PATH    create a file / wait until one exists
@@ -145,12 +146,16 @@ struct Companion {
                 bottle.mutable_response()->mutable_done();
                 note("answer:" + oneLine(request(bottle.SerializeAsString())));
             } else if (verb == "close") {
-                // The plug-in answers nothing: the call ends when it has closed the pipe.
+                // The report goes first: the plug-in's job may be over as soon as the line
+                // has arrived, and a test reads the report then. Nothing follows a close.
+                note("closed");
+                writeReport("end");
                 try {
                     request(kCloseLine);
                 } catch (const std::exception&) {
+                    // The plug-in answers nothing; it closes the pipe.
                 }
-                note("closed");
+                std::_Exit(0);
             } else if (verb == "crash") {
                 writeReport("crashing");
                 raise(SIGKILL);
