@@ -3,6 +3,7 @@
 // A small document in Easel's host for the plug-in's tests: one layer with a 144 x 72 point
 // rectangle at the origin (named "box", selected) and one artboard, with every alert recorded.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,30 @@ inline easel::Art rectangleArt(const char* name, double x0, double y0, double x1
     art.style.fillPaint = true;
     return art;
 }
+
+// Easel's host with a few operations that a test can make fail (return a code) or throw.
+class TestHost : public easel::EaselHost {
+public:
+    using Fault = std::function<host::Error()>;
+    Fault majorVersionFault, updateFlagsFault, makeEnvelopeFault, activeArtboardFault;
+
+    host::Error getAppMajorVersion(int32_t* major) override {
+        return majorVersionFault ? majorVersionFault() : EaselHost::getAppMajorVersion(major);
+    }
+    host::Error getUpdateFlags(host::UpdateFlags* flags) override {
+        return updateFlagsFault ? updateFlagsFault() : EaselHost::getUpdateFlags(flags);
+    }
+    host::Error makeEnvelopeFromSelection(int32_t options, int32_t fidelity,
+                                          host::ArtHandle* envelope) override {
+        return makeEnvelopeFault
+                   ? makeEnvelopeFault()
+                   : EaselHost::makeEnvelopeFromSelection(options, fidelity, envelope);
+    }
+    host::Error getActiveArtboardIndex(int32_t* index) override {
+        return activeArtboardFault ? activeArtboardFault()
+                                   : EaselHost::getActiveArtboardIndex(index);
+    }
+};
 
 class EaselFixture {
 public:
@@ -57,7 +82,7 @@ public:
     }
 
     easel::Document document;
-    easel::EaselHost host;
+    TestHost host;
     std::vector<Alert> alerts;
     easel::LayerId layer = 0;
     easel::ArtId box = easel::kNoArt;
