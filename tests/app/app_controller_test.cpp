@@ -185,9 +185,9 @@ void PrintTo(const FailureCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class FailedExchange : public ::testing::TestWithParam<FailureCase> {};
+class BrokenExchange : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(FailedExchange, IsReportedInErrorAndChangesNothingElse) {
+TEST_P(BrokenExchange, IsReportedInErrorAndChangesNothingElse) {
     const FailureCase& c = GetParam();
     auto good = tessaly::test::sensiblePlugin(314.15);
     auto plugin = std::make_shared<FakePlugin>([&](const fxpipe::Bottle_Request& request) {
@@ -229,7 +229,7 @@ TEST_P(FailedExchange, IsReportedInErrorAndChangesNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Replies, FailedExchange,
+    Replies, BrokenExchange,
     ::testing::Values(
         FailureCase{"info_empty", fxpipe::Bottle_Request::kInfo, [] { return std::string(); },
                     std::string(kInfoFailure) + "Empty response"},

@@ -3,6 +3,8 @@
 // Runs the real Tessaly program in a process of its own, with its temporary folder, settings
 // and display set up for a test, and collects what it leaves behind.
 
+#include <functional>
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -42,12 +44,17 @@ public:
         return QFile::exists(QDir(logFolder()).filePath(name));
     }
 
-    // Runs Tessaly with `arguments` and waits at most 30 s for it to end.
-    TessalyRun run(const QStringList& arguments) {
+    // Runs Tessaly with `arguments` and waits at most 30 s for it to end. `started` is called
+    // with the process id as soon as the program runs.
+    TessalyRun run(const QStringList& arguments,
+                   const std::function<void(qint64 pid)>& started = {}) {
         QProcess process;
         process.setProcessEnvironment(env_);
         process.start(TESSALY_EXECUTABLE, arguments);
         TessalyRun result;
+        if (started && process.waitForStarted(30000)) {
+            started(process.processId());
+        }
         result.finished = process.waitForFinished(30000);
         if (!result.finished) {
             process.kill();
