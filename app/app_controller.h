@@ -117,8 +117,9 @@ public:
     void shutdown();
 
 private:
-    std::shared_ptr<AboutPresenter> about_;
+    // Declared in this order so that the connection goes first and the settings last.
     std::shared_ptr<Settings> settings_;
+    std::shared_ptr<AboutPresenter> about_;
     std::shared_ptr<fxpipe::IServerConnection> connection_;
 
     double labelWidth_ = 0;

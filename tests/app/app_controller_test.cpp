@@ -26,6 +26,8 @@ using tessaly::test::FakePlugin;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
+const std::shared_ptr<fxpipe::IServerConnection> kNoPlugin;
+
 const char kInfoFailure[] =
     "Error requesting information from Illustrator. Something is very wrong here, please contact "
     "support for help.\n\n";
@@ -282,7 +284,7 @@ TEST_F(Controller, CommitAsksThePluginToKeepTheResult) {
 }
 
 TEST(ControllerWithoutPlugin, ExchangesNothingAndCannotCommit) {
-    AppController controller(nullptr);
+    AppController controller(kNoPlugin);
     QSignalSpy status(&controller, &AppController::statusChanged);
     QSignalSpy info(&controller, &AppController::infoChanged);
     controller.requestInformation();
@@ -323,7 +325,7 @@ TEST_F(Controller, ShutdownSendsTheCloseLineOnceAndLogsTheEnd) {
 
 TEST(ControllerWithoutPlugin, ShutdownOnlyLogs) {
     ConsoleCapture console;
-    AppController controller(nullptr);
+    AppController controller(kNoPlugin);
     controller.shutdown();
     EXPECT_EQ(console.str(), "App is closing\n");
 }

@@ -76,6 +76,7 @@ struct JobRun {
 // for both with deadlines.
 JobRun runJob(const QString& script, RecordingJob& job) {
     TessalyProcess tessaly;
+    tessaly.withoutDisplay();  // a scripted job needs none
     tessaly.environment().insert("TESSALY_SCRIPT", script);
     // Both ends must find the pipe in the same private folder, while Tessaly's temporary
     // folder (and log) stays the test's own.

@@ -34,6 +34,13 @@ public:
     }
 
     QProcessEnvironment& environment() { return env_; }
+
+    // As under a privilege helper or a batch job: no display of any kind, no platform chosen.
+    void withoutDisplay() {
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+            env_.remove(name);
+        }
+    }
     QString logFolder() const { return dir_.filePath("Tessaly"); }
 
     QString logText(const QString& name) const {

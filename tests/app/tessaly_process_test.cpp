@@ -20,6 +20,7 @@ std::string str(const QString& text) {
 
 TEST(TessalyProcess, InstallerChildWithoutAPlanLogsToItsOwnFileAndExitsMinusThree) {
     TessalyProcess tessaly;
+    tessaly.withoutDisplay();
     const TessalyRun run = tessaly.run({"--install-plugins"});
 
     ASSERT_TRUE(run.finished);
