@@ -42,7 +42,7 @@ GlobalInitializer::GlobalInitializer(int argc, char** argv) {
     const bool windowless =
         CommandLine::instance().mode() == RunMode::InstallerCommandLine || isScriptedRun();
     if (windowless && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", "minimal");
     }
 
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);

@@ -1,17 +1,14 @@
 // GoogleTest's main with a Qt application around it, for tests of QObjects that use timers,
-// queued calls and the application's identity.
+// queued calls and the application's identity. A core application is enough: no test here
+// shows a window, and none needs a display.
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    // Listing the tests at build time happens without the test preset's environment.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Quillmoor");
     QCoreApplication::setApplicationName("Tessaly");
     QCoreApplication::setApplicationVersion("1.5.1");

@@ -29,7 +29,9 @@ public:
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert("TMPDIR", dir_.path());
         env_.insert("XDG_CONFIG_HOME", dir_.filePath("config"));
-        env_.insert("QT_QPA_PLATFORM", "offscreen");
+        // No run here draws anything, and Qt's offscreen platform leaks its screen at exit,
+        // which the sanitizer build reports as a failure.
+        env_.insert("QT_QPA_PLATFORM", "minimal");
         env_.remove("TESSALY_SCRIPT");
     }
 
