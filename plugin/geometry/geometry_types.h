@@ -17,6 +17,11 @@ struct Rect {
 
     double width() const { return x1 - x0; }
     double height() const { return y1 - y0; }
+
+    // The same rectangle with its corners ordered.
+    Rect normalised() const {
+        return {x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, x0 < x1 ? x1 : x0, y0 < y1 ? y1 : y0};
+    }
 };
 
 }  // namespace plugin

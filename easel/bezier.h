@@ -1,0 +1,44 @@
+#pragma once
+
+// Cubic Bezier helpers shared by the document, the mesh and the SVG code.
+
+#include <QPointF>
+
+#include <utility>
+
+#include "geometry_types.h"
+#include "path_sink.h"
+
+namespace easel {
+
+using plugin::Rect;
+
+struct Cubic {
+    QPointF p0;
+    QPointF p1;
+    QPointF p2;
+    QPointF p3;
+
+    QPointF at(double t) const;
+    // De Casteljau subdivision at t: the two halves meet at at(t) and trace the same curve.
+    std::pair<Cubic, Cubic> split(double t) const;
+    // The tight extent of the curve (not of its control polygon).
+    Rect bounds() const;
+};
+
+QPointF lerp(const QPointF& a, const QPointF& b, double t);
+
+// Grows r to include s; `empty` says whether r holds nothing yet and is cleared.
+void unite(Rect& r, bool& empty, const Rect& s);
+void unite(Rect& r, bool& empty, const QPointF& p);
+
+// The tight extent of a subpath's curves.
+Rect subpathBounds(const Subpath& subpath);
+
+// Feeds an elliptical arc in SVG's endpoint form to `sink` as cubics (at most a quarter turn
+// each), starting at `from`, which the sink's current point must be. Degenerate radii give a
+// straight line, as SVG asks.
+void arcTo(PathSink& sink, const QPointF& from, double rx, double ry, double xAxisRotationDeg,
+           bool largeArc, bool sweep, const QPointF& to);
+
+}  // namespace easel

@@ -1,0 +1,216 @@
+#pragma once
+
+// Easel's document: layers, artboards and a tree of art, with undo by menu command.
+//
+// The whole document is one value (DocumentState), so that undo can keep the document as it
+// was when a command began and put it back exactly: the selection, added and removed art,
+// names, attributes and meshes. Images share their bytes between copies (QByteArray), so a
+// copy costs the size of the art tree, not of the pictures.
+//
+// Art lives in a map by id; containers (groups, compound paths) list their members' ids in
+// paint order, back to front. An envelope holds its contents and its mesh apart from that
+// order: they are not members of anything, and walking the tree does not enter them.
+//
+// Coordinates are points, y up. The document is used from one thread (the GUI thread).
+
+#include <QByteArray>
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "bezier.h"
+#include "host.h"
+#include "mesh.h"
+#include "path_sink.h"
+
+namespace easel {
+
+using plugin::host::ArtType;
+using plugin::host::Error;
+using plugin::host::PathStyle;
+
+using ArtId = uint64_t;
+using LayerId = uint64_t;
+constexpr ArtId kNoArt = 0;
+
+struct Art {
+    ArtId id = kNoArt;
+    ArtType type = ArtType::Unknown;
+    ArtId parent = kNoArt;  // container or envelope; kNoArt for a layer's top group
+    QString name;
+    bool selected = false;
+    bool locked = false;
+    bool hidden = false;
+
+    // Group and compound path.
+    std::vector<ArtId> members;
+    bool clipped = false;  // group: clipped by its clipping-path members
+
+    // Path (and compound path: style and clipping apply to the whole).
+    std::vector<Anchor> anchors;
+    bool closed = false;
+    bool clipping = false;  // the clipping path of its clipped group
+    PathStyle style;
+
+    // Placed and raster images: the picture fills `frame` (in its own coordinates, y down as
+    // in SVG), which `toDocument` maps into the document.
+    QRectF frame;
+    QTransform toDocument;
+    QString aspect;        // SVG preserveAspectRatio, empty for the default
+    QString href;          // placed: the linked file (absolute path or URL)
+    QByteArray data;       // raster: the encoded picture
+    QString mimeType;      // raster: e.g. image/png
+    int bitsPerPixel = 0;  // raster
+    int pixelWidth = 0;    // raster
+    int pixelHeight = 0;
+
+    // Mesh.
+    Mesh mesh;
+
+    // Envelope.
+    ArtId contents = kNoArt;
+    ArtId meshArt = kNoArt;
+    int32_t envelopeOptions = 0;
+    int32_t fidelity = 0;
+
+    bool isContainer() const { return type == ArtType::Group || type == ArtType::CompoundPath; }
+};
+
+bool operator==(const Art& a, const Art& b);
+inline bool operator!=(const Art& a, const Art& b) {
+    return !(a == b);
+}
+
+struct Layer {
+    LayerId id = 0;
+    QString name;
+    bool visible = true;
+    bool editable = true;
+    ArtId group = kNoArt;  // the top group holding the layer's art
+};
+
+struct Artboard {
+    QString name;
+    Rect bounds;
+};
+
+struct DocumentState {
+    std::map<ArtId, Art> arts;
+    std::vector<Layer> layers;  // back to front
+    std::vector<Artboard> artboards;
+    int activeArtboard = -1;
+    int16_t rulerUnits = plugin::host::RulerUnit::Points;
+};
+
+bool operator==(const DocumentState& a, const DocumentState& b);
+inline bool operator!=(const DocumentState& a, const DocumentState& b) {
+    return !(a == b);
+}
+
+class Document {
+public:
+    Document() = default;
+    explicit Document(DocumentState state);
+
+    const DocumentState& state() const { return state_; }
+
+    // --- Looking things up -----------------------------------------------------------------
+    const Art* art(ArtId id) const;
+    Art* art(ArtId id);  // for edits; the art's id, parent and members are the tree's business
+    const Layer* layer(LayerId id) const;
+    Layer* layer(LayerId id);
+    const std::vector<Layer>& layers() const { return state_.layers; }
+    // The layer whose tree holds art (through groups and envelopes), or null.
+    const Layer* layerOf(ArtId id) const;
+    int indexInParent(ArtId id) const;
+
+    // --- Building --------------------------------------------------------------------------
+    LayerId addLayer(const QString& name);
+    // Makes art from `prototype` (its id, parent and members are ignored) and puts it into
+    // `container` at `index` (-1 = in front). Returns its id, or kNoArt if the container is
+    // not a container.
+    ArtId addArt(ArtId container, Art prototype, int index = -1);
+    // Makes art that belongs to nothing yet; attach puts it (or detached art) into a container.
+    ArtId createArt(Art prototype);
+    bool attach(ArtId id, ArtId container, int index = -1);
+    // Removes art from its container, keeping it and its members in the document.
+    void detach(ArtId id);
+    // Removes art with everything inside it. A layer's top group and parts of an envelope
+    // cannot be disposed (kStateError).
+    Error dispose(ArtId id);
+    Error placeNew(ArtType type, plugin::host::PaintOrder order, ArtId prep, ArtId* made);
+
+    void addArtboard(const QString& name, const Rect& bounds);
+    std::vector<Artboard>& artboards() { return state_.artboards; }
+    const std::vector<Artboard>& artboards() const { return state_.artboards; }
+    int activeArtboard() const { return state_.activeArtboard; }
+    void setActiveArtboard(int index) { state_.activeArtboard = index; }
+
+    int16_t rulerUnits() const { return state_.rulerUnits; }
+    void setRulerUnits(int16_t units) { state_.rulerUnits = units; }
+
+    // --- Walking ---------------------------------------------------------------------------
+    // Calls f(art) for every art of every layer, depth first, back to front; f returns false
+    // to skip the art's members. Envelopes are not entered.
+    template <typename F>
+    void walk(F f) const {
+        for (const Layer& l : state_.layers)
+            walkFrom(l.group, f);
+    }
+    template <typename F>
+    void walkFrom(ArtId id, F& f) const {
+        const Art* a = art(id);
+        if (!a || !f(*a))
+            return;
+        for (ArtId m : a->members)
+            walkFrom(m, f);
+    }
+
+    // The selection: selected art not inside other selected art, in document order. A layer's
+    // top group is never part of it itself.
+    std::vector<ArtId> selection() const;
+    // Everything in the selection: selected art and all art inside it, in document order.
+    std::vector<ArtId> selectedArt() const;
+    void deselectAll();
+
+    // The geometric extent; see IHost::getArtBounds. `empty` reports art without geometry.
+    Rect bounds(ArtId id, bool* empty = nullptr) const;
+
+    // --- Envelopes -------------------------------------------------------------------------
+    Error makeEnvelope(int32_t options, int32_t fidelity, ArtId* envelope);
+    Error releaseEnvelope(ArtId envelope);
+
+    // --- Undo ------------------------------------------------------------------------------
+    // A command is one undoable step. Commands nest: only the outermost counts.
+    void beginCommand();
+    void endCommand();
+    bool inCommand() const { return depth_ > 0; }
+    // With silent on, the running command's changes make no step of their own.
+    Error setSilent(bool silent);
+    // Puts the document back as it was when the running command began.
+    Error undoChanges();
+    bool canUndo() const { return !undo_.empty(); }
+    bool canRedo() const { return !redo_.empty(); }
+    bool undo();
+    bool redo();
+
+private:
+    void collectSelection(ArtId id, bool all, bool inside, std::vector<ArtId>& out) const;
+    void eraseTree(ArtId id);
+
+    DocumentState state_;
+    // Ids are never reused, not even after undo, so that a handle to art that undo took away
+    // stays stale instead of coming to name new art.
+    uint64_t nextId_ = 1;
+    int depth_ = 0;
+    bool silent_ = false;
+    DocumentState begin_;
+    std::vector<DocumentState> undo_;
+    std::vector<DocumentState> redo_;
+};
+
+}  // namespace easel

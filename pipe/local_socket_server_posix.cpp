@@ -1,0 +1,182 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "error_text.h"
+#include "local_socket_server.h"
+#include "seqpacket_posix.h"
+#include "socket_folder_posix.h"
+
+namespace fxpipe {
+
+using detail::raise_Error;
+
+// The listening socket and its file. The file stays until the server is destroyed, so that
+// the name is in use for the whole conversation; the socket is closed once the child has been
+// accepted, so that later clients are refused instead of queueing unseen.
+struct LocalSocketServerImpl::Endpoint {
+    int listener = -1;
+    std::string file;
+
+    void stop_Listening() {
+        if (listener >= 0) {
+            ::close(listener);
+            listener = -1;
+        }
+    }
+
+    ~Endpoint() {
+        stop_Listening();
+        ::unlink(file.c_str());
+    }
+};
+
+namespace {
+
+constexpr int kBacklog = 16;
+
+// Creates the socket file and listens on it; returns 0 or errno. A name that already has a
+// file, live or left by a crashed server, is in use: bind fails with EADDRINUSE.
+int listen_On(const std::string& file, int& listener) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, file.c_str(), file.size() + 1);
+
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        return errno;
+    }
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
+    if (::listen(fd, kBacklog) != 0) {
+        const int error = errno;
+        ::unlink(file.c_str());
+        ::close(fd);
+        return error;
+    }
+    listener = fd;
+    return 0;
+}
+
+// The process id of the peer of the connected socket `fd`, or 0 when it cannot be told.
+pid_t peer_ProcessId(int fd) {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) {
+        return 0;
+    }
+    return credentials.pid;
+}
+
+}  // namespace
+
+void LocalSocketServerImpl::EndpointDeleter::operator()(Endpoint* endpoint) const {
+    delete endpoint;
+}
+
+LocalSocketServerImpl::~LocalSocketServerImpl() {
+    if (pipe != kNoPipe) {
+        ::shutdown(static_cast<int>(pipe), SHUT_RDWR);
+        ::close(static_cast<int>(pipe));
+    }
+}
+
+void LocalSocketServerImpl::connect(ChildProcess* child_) {
+    child = child_;
+    if (child == nullptr) {
+        raise_Error("Not connected");
+    }
+
+    std::string file;
+    int error = posix::find_SocketFile(path, true, file);
+    int listener = -1;
+    if (error == 0) {
+        error = listen_On(file, listener);
+    }
+    if (error != 0) {
+        raise_Error("connect:CreateNamedPipe: Error %ld\n", static_cast<long>(error));
+    }
+    endpoint.reset(new Endpoint);
+    endpoint->listener = listener;
+    endpoint->file = file;
+
+    std::fputs("\nWaiting for connect...\n", stdout);
+    std::fflush(stdout);
+
+    // The child is looked at once per interval of waiting, however many foreign clients knock
+    // in between.
+    using Clock = std::chrono::steady_clock;
+    auto nextLook = Clock::now() + std::chrono::milliseconds(kPollIntervalMs);
+    for (;;) {
+        if (Clock::now() >= nextLook) {
+            if (!child->isRunning()) {
+                throw client_exited();
+            }
+            nextLook = Clock::now() + std::chrono::milliseconds(kPollIntervalMs);
+        }
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(nextLook - Clock::now()).count();
+        pollfd waiting{listener, POLLIN, 0};
+        const int ready = left > 0 ? ::poll(&waiting, 1, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno != EINTR) {
+            raise_Error("Not connected, WAIT_FAILED");
+        }
+        if (ready <= 0) {
+            continue;
+        }
+        if ((waiting.revents & POLLNVAL) != 0) {
+            raise_Error("Not connected, WAIT_FAILED");
+        }
+        const int client = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR &&
+                errno != ECONNABORTED) {
+                raise_Error("Not connected");
+            }
+            continue;
+        }
+        if (peer_ProcessId(client) == static_cast<pid_t>(child->processId)) {
+            pipe = client;
+            endpoint->stop_Listening();
+            break;
+        }
+        // Anyone else who found the name is not the application this run started.
+        ::close(client);
+    }
+    read_MessagesFromClient();
+}
+
+void LocalSocketServerImpl::read_MessagesFromClient() {
+    const int fd = static_cast<int>(pipe);
+    for (;;) {
+        std::string message;
+        for (;;) {
+            const posix::Piece piece = posix::receive_Piece(fd, buffer.data());
+            if (piece.error != 0) {
+                raise_Error("ReadFile failed with error: %d, read: %d\n", piece.error, 0);
+            }
+            message.append(buffer.data(), piece.size);
+            if (!piece.more) {
+                break;
+            }
+        }
+        answer_MessageFromClient(message);
+    }
+}
+
+void LocalSocketServerImpl::write_MessageToClient(const std::string& message) {
+    // A failed write shows up as a failed read next.
+    posix::send_Message(static_cast<int>(pipe), message);
+}
+
+}  // namespace fxpipe

@@ -1,0 +1,27 @@
+#pragma once
+
+// Where pipes live on POSIX: one socket file per pipe in a folder that only the current user
+// can enter, so that no other user can open, plant or replace a pipe.
+//
+// The folder is "tessaly" under $XDG_RUNTIME_DIR when that is an absolute path to a private
+// folder of the user, otherwise "tessaly-<uid>" under $TMPDIR (or /tmp). It is refused when it
+// is a link, not a folder, owned by another user, or open to group or others.
+//
+// Failures are errno values, so that they appear in the pipe's error texts as the system's
+// codes.
+
+#include <string>
+
+namespace fxpipe::posix {
+
+// The folder for pipes. With `create` it is made (mode 0700) when missing; without, a missing
+// folder is ENOENT. Returns 0 and sets `folder`, or returns an errno value.
+int find_SocketFolder(bool create, std::string& folder);
+
+// The socket file for the full pipe path `path` (see make_PipePath): the part after the
+// prefix, as a file name in the folder above. Names that are not one plain file name give
+// EINVAL, names too long for a socket address ENAMETOOLONG. Returns 0 and sets `file`, or
+// returns an errno value.
+int find_SocketFile(const std::string& path, bool create, std::string& file);
+
+}  // namespace fxpipe::posix

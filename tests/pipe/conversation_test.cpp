@@ -1,0 +1,233 @@
+// The server and the client in two processes: the test is the server (the plug-in's side),
+// pipe_peer is the client (the application's side).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "local_socket_server.h"
+#include "peer_script.h"
+#include "pipe_test_support.h"
+#include "server_connection.h"
+#include "socket_folder_posix.h"
+
+namespace fxpipe::test {
+namespace {
+
+using ::testing::AnyOf;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+struct HandlerFault : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string echo(const std::string& message) {
+    if (message == "explode")
+        throw HandlerFault("the handler failed");
+    if (message == "say nothing")
+        return "";
+    return "echo:" + message;
+}
+
+std::string socketFileOf(const std::string& name) {
+    std::string file;
+    EXPECT_EQ(posix::find_SocketFile(make_PipePath(name), false, file), 0);
+    return file;
+}
+
+class Conversation : public ::testing::Test {
+protected:
+    // Starts the peer with `steps` against `peerName`, serves it under `serverName` on a
+    // thread, and returns how the server's run ended. The server object is gone by then.
+    std::string converse(const std::vector<std::string>& steps, const std::string& serverName,
+                         const std::string& peerName) {
+        std::vector<std::string> arguments = {"--pipe=" + peerName, "--report=" + report};
+        arguments.insert(arguments.end(), steps.begin(), steps.end());
+        std::unique_ptr<ChildProcess> child = start_ChildProcess(PIPE_PEER, arguments, "");
+        Background server([&] {
+            LocalSocketServerImpl impl(serverName, callback);
+            impl.connect(child.get());
+        });
+        return server.outcome(static_cast<pid_t>(child->processId));
+    }
+
+    std::string converse(const std::vector<std::string>& steps) {
+        return converse(steps, name, name);
+    }
+
+    TempDir dir;
+    std::string name = uniquePipeName();
+    std::string report = dir.file("report");
+    RecordingCallback callback{echo};
+};
+
+TEST_F(Conversation, AnswersEachRequestAndEndsOnTheExactCloseLine) {
+    // The server is given the full path and the client the bare name: the same pipe.
+    const std::string outcome = converse(
+        {"connect", "request:hello", "request:#!child:close\n", "request:say nothing", "close"},
+        kPipePrefix + name, name);
+
+    EXPECT_EQ(outcome, "client_exited");
+    EXPECT_THAT(callback.messages(), ElementsAre("hello", "#!child:close\n", "say nothing"));
+    const std::vector<std::string> lines = peerReport(report);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_THAT(std::vector<std::string>(lines.begin(), lines.begin() + 4),
+                ElementsAre("connected", "answer:echo:hello", "answer:echo:#!child:close\\n",
+                            "answer:#!send:nothing"));
+    // The close request has no answer: it returns once the server has let go of the pipe.
+    EXPECT_THAT(lines[4], AnyOf("closed:", "closed-error:receive_MessageFromServer:Broken pipe"));
+    EXPECT_FALSE(exists(socketFileOf(name)));
+}
+
+TEST_F(Conversation, CarriesMessagesOfAnySizeWholeBothWays) {
+    // Around the piece size, the three-piece message, and one far beyond any socket buffer.
+    const std::vector<std::size_t> sizes = {1, 4095, 4096, 4097, 10000, (1u << 20) + 3};
+    callback.answerWith(
+        [](const std::string& message) { return std::string(message.rbegin(), message.rend()); });
+    std::vector<std::string> steps = {"connect"};
+    std::vector<std::string> expected = {"connected"};
+    for (std::size_t size : sizes) {
+        steps.push_back("request-size:" + std::to_string(size));
+        const std::string sent = patternOfSize(size);
+        expected.push_back("answer-size:" + fingerprint(std::string(sent.rbegin(), sent.rend())));
+    }
+    steps.push_back("close");
+
+    EXPECT_EQ(converse(steps), "client_exited");
+    const std::vector<std::string> received = callback.messages();
+    ASSERT_EQ(received.size(), sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        EXPECT_TRUE(received[i] == patternOfSize(sizes[i]))
+            << "message of " << sizes[i] << " bytes";
+    std::vector<std::string> lines = peerReport(report);
+    ASSERT_GE(lines.size(), expected.size());
+    lines.resize(expected.size());
+    EXPECT_THAT(lines, ElementsAreArray(expected));
+}
+
+TEST_F(Conversation, EmptyMessageGetsNoAnswer) {
+    EXPECT_EQ(converse({"raw-connect", "send:", "request:after", "close"}), "client_exited");
+    EXPECT_THAT(callback.messages(), ElementsAre("after"));
+    const std::vector<std::string> lines = peerReport(report);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "answer:echo:after");
+}
+
+TEST_F(Conversation, ClientThatEndsWhileConnectedIsABrokenPipe) {
+    EXPECT_EQ(converse({"connect", "request:one", "exit:0"}),
+              "error:ReadFile failed with error: 32, read: 0\n");
+    EXPECT_THAT(callback.messages(), ElementsAre("one"));
+}
+
+TEST_F(Conversation, HandlerExceptionLeavesConnectAndReleasesThePipe) {
+    std::string outcome;
+    {
+        std::vector<std::string> arguments = {"--pipe=" + name, "--report=" + report, "connect",
+                                              "request:explode"};
+        std::unique_ptr<ChildProcess> child = start_ChildProcess(PIPE_PEER, arguments, "");
+        Background server([&] {
+            LocalSocketServerImpl impl(name, callback);
+            try {
+                impl.connect(child.get());
+            } catch (const HandlerFault& e) {
+                throw std::logic_error(std::string("handler fault: ") + e.what());
+            }
+        });
+        outcome = server.outcome(static_cast<pid_t>(child->processId));
+    }
+    EXPECT_EQ(outcome, "other:handler fault: the handler failed");
+    EXPECT_FALSE(exists(socketFileOf(name)));
+    // The client was still waiting for its answer when the server went away.
+    EXPECT_THAT(peerReport(report),
+                ElementsAre("connected", "error:receive_MessageFromServer:Broken pipe", "end"));
+}
+
+TEST_F(Conversation, OnlyTheStartedChildIsServed) {
+    const std::string go = dir.file("go");
+    std::vector<std::string> arguments = {"--pipe=" + name, "--report=" + report, "wait-file:" + go,
+                                          "connect",        "request:mine",       "close"};
+    std::unique_ptr<ChildProcess> child = start_ChildProcess(PIPE_PEER, arguments, "");
+    Background server([&] {
+        LocalSocketServerImpl impl(name, callback);
+        impl.connect(child.get());
+    });
+
+    // This test process is a client the server did not start.
+    std::unique_ptr<IServerConnection> intruder;
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (!intruder && std::chrono::steady_clock::now() < deadline) {
+        try {
+            intruder = create_ServerConnection(name);
+        } catch (const std::runtime_error& e) {
+            ASSERT_STREQ(e.what(), "connect_server:Could not open pipe. GLE=2\n");
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    ASSERT_TRUE(intruder);
+    std::string answer = "(none)";
+    try {
+        answer = intruder->request("intruder");
+    } catch (const std::runtime_error& e) {
+        answer = e.what();
+    }
+    EXPECT_THAT(answer, AnyOf("", "receive_MessageFromServer:Broken pipe"));
+
+    touch(go);
+    EXPECT_EQ(server.outcome(static_cast<pid_t>(child->processId)), "client_exited");
+    EXPECT_THAT(callback.messages(), ElementsAre("mine"));
+    const std::vector<std::string> lines = peerReport(report);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "answer:echo:mine");
+}
+
+TEST_F(Conversation, NameInUseIsRefusedUnderEitherForm) {
+    const std::string go = dir.file("go");
+    std::vector<std::string> arguments = {"--pipe=" + name, "--report=" + report, "wait-file:" + go,
+                                          "connect", "close"};
+    std::unique_ptr<ChildProcess> child = start_ChildProcess(PIPE_PEER, arguments, "");
+    Background first([&] {
+        LocalSocketServerImpl impl(name, callback);
+        impl.connect(child.get());
+    });
+    const std::string file = socketFileOf(name);
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (!exists(file) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    for (const std::string& again : {name, kPipePrefix + name}) {
+        ChildProcess nobody(kNoProcess, 0);
+        LocalSocketServerImpl second(again, callback);
+        EXPECT_EQ(outcomeOf([&] { second.connect(&nobody); }),
+                  "error:connect:CreateNamedPipe: Error 98\n");
+    }
+    // The refused servers leave the first one's pipe alone.
+    touch(go);
+    EXPECT_EQ(first.outcome(static_cast<pid_t>(child->processId)), "client_exited");
+    const std::vector<std::string> lines = peerReport(report);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_THAT(std::vector<std::string>(lines.begin(), lines.begin() + 2),
+                ElementsAre("waited", "connected"));
+}
+
+TEST(Client, ThatComesBeforeTheServerFailsWithFileNotFound) {
+    EXPECT_EQ(outcomeOf([] { create_ServerConnection(uniquePipeName()); }),
+              "error:connect_server:Could not open pipe. GLE=2\n");
+}
+
+TEST(Client, UnconnectedNeitherWritesNorReads) {
+    ServerConnection connection(uniquePipeName());
+    EXPECT_EQ(connection.request("hello"), "");
+
+    LocalSocketClientImpl client(uniquePipeName());
+    client.send_MessageToServer("hello");
+    EXPECT_EQ(client.receive_MessageFromServer(), "");
+}
+
+}  // namespace
+}  // namespace fxpipe::test

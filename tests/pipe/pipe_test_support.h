@@ -1,0 +1,167 @@
+#pragma once
+
+// Shared by the pipe tests: unique names and folders, the peer's report, and a server run on
+// a thread of its own that a test waits for with a deadline.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "local_socket_server.h"
+
+namespace fxpipe::test {
+
+inline constexpr auto kDeadline = std::chrono::seconds(20);
+
+// Distinct across the test processes that ctest runs side by side.
+inline std::string uniquePipeName() {
+    static std::atomic<int> counter{0};
+    std::random_device random;
+    return "tessaly_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" +
+           std::to_string(random() % 100000);
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = "/tmp/tessaly-pipe-test-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+inline void touch(const std::string& file) {
+    std::ofstream out(file);
+}
+
+inline bool exists(const std::string& file) {
+    struct stat info {};
+    return lstat(file.c_str(), &info) == 0;
+}
+
+inline std::string readFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Waits for the peer's report; fails the test (and returns nothing) at the deadline.
+inline std::vector<std::string> peerReport(const std::string& file) {
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (!exists(file)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the peer wrote no report to " << file;
+            return {};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// True once `pid` no longer exists, not even as a zombie; false at the deadline.
+inline bool goneWithoutZombie(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+    while (exists(stat)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Records what reaches the server and answers through `answer`.
+class RecordingCallback : public IServerCallback {
+public:
+    explicit RecordingCallback(std::function<std::string(const std::string&)> answer_)
+        : answer(std::move(answer_)) {}
+
+    std::string process_MessageFromClient(const std::string& message) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            received.push_back(message);
+        }
+        return answer(message);
+    }
+
+    void answerWith(std::function<std::string(const std::string&)> answer_) {
+        answer = std::move(answer_);
+    }
+
+    std::vector<std::string> messages() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return received;
+    }
+
+private:
+    std::function<std::string(const std::string&)> answer;
+    std::mutex mutex;
+    std::vector<std::string> received;
+};
+
+// How a run ended: "client_exited", "error:<text>" for a runtime error, or "other:<text>".
+inline std::string outcomeOf(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const client_exited&) {
+        return "client_exited";
+    } catch (const std::runtime_error& e) {
+        return std::string("error:") + e.what();
+    } catch (const std::exception& e) {
+        return std::string("other:") + e.what();
+    }
+    return "returned";
+}
+
+// Runs `run` on its own thread. outcome() waits for it with a deadline; past the deadline the
+// test fails and `pid` (the child the server waits for) is killed, which ends any server run.
+class Background {
+public:
+    explicit Background(std::function<void()> run)
+        : result(std::async(std::launch::async, [run] { return outcomeOf(run); })) {}
+
+    std::string outcome(pid_t pid = 0) {
+        if (result.wait_for(kDeadline) != std::future_status::ready) {
+            ADD_FAILURE() << "the server run did not end in time";
+            if (pid > 0)
+                kill(pid, SIGKILL);
+        }
+        return result.get();
+    }
+
+private:
+    std::future<std::string> result;
+};
+
+}  // namespace fxpipe::test

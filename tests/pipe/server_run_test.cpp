@@ -1,0 +1,71 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "pipe_test_support.h"
+#include "server_run.h"
+#include "socket_folder_posix.h"
+
+namespace fxpipe::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::StartsWith;
+
+// The server run passes the peer nothing but --pipe=NAME, so its script comes through the
+// environment, which the child inherits.
+class ServerRun : public ::testing::Test {
+protected:
+    std::string run(const std::string& program, const std::string& script) {
+        setenv("TESSALY_PEER_SCRIPT", script.c_str(), 1);
+        setenv("TESSALY_PEER_REPORT", report.c_str(), 1);
+        // The peer's own deadlines and alarm end the child, and with it the run.
+        Background server([&] { run_ServerWithChild(program, name, callback); });
+        return server.outcome();
+    }
+
+    void TearDown() override {
+        unsetenv("TESSALY_PEER_SCRIPT");
+        unsetenv("TESSALY_PEER_REPORT");
+    }
+
+    TempDir dir;
+    std::string name = uniquePipeName();
+    std::string report = dir.file("report");
+    RecordingCallback callback{[](const std::string& message) { return "got " + message; }};
+};
+
+TEST_F(ServerRun, ServesTheChildItStartedWithThePipeArgument) {
+    EXPECT_EQ(run(PIPE_PEER, "pid\nconnect\nrequest:hi\nclose\nargs"), "client_exited");
+
+    const std::vector<std::string> lines = peerReport(report);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_THAT(std::vector<std::string>(lines.begin() + 1, lines.begin() + 3),
+                ElementsAre("connected", "answer:got hi"));
+    EXPECT_THAT(std::vector<std::string>(lines.begin() + 4, lines.end()),
+                ElementsAre("arg:" + std::string(PIPE_PEER), "arg:--pipe=" + name, "end"));
+    ASSERT_THAT(lines[0], StartsWith("pid:"));
+    EXPECT_TRUE(goneWithoutZombie(std::stoi(lines[0].substr(4))));
+}
+
+TEST_F(ServerRun, ChildThatEndsWithoutConnectingEndsTheRun) {
+    EXPECT_EQ(run(PIPE_PEER, "pid\nexit:3"), "client_exited");
+    const std::vector<std::string> lines = peerReport(report);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(goneWithoutZombie(std::stoi(lines[0].substr(4))));
+}
+
+TEST_F(ServerRun, MissingProgramFailsBeforeAnyPipeExists) {
+    std::string file;
+    ASSERT_EQ(posix::find_SocketFile(name, true, file), 0);
+
+    EXPECT_EQ(run(dir.file("no such program"), ""), "error:Can't create new process");
+    EXPECT_FALSE(exists(file));
+    EXPECT_TRUE(callback.messages().empty());
+}
+
+}  // namespace
+}  // namespace fxpipe::test
