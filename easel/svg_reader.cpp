@@ -52,6 +52,8 @@ struct ReadError {
 }
 
 std::unique_ptr<Node> parseXml(const QByteArray& data) {
+    if (data.trimmed().isEmpty())
+        throw ReadError{"the file is empty", 0};
     QXmlStreamReader xml(data);
     std::unique_ptr<Node> root;
     std::vector<Node*> stack;

@@ -249,7 +249,7 @@ void Writer::write() {
     const QString unit = rulerUnitName(doc_.rulerUnits(), true);
     const double ppu = pointsPerUnit(unit);
     xml_.writeStartDocument();
-    xml_.writeNamespace(kSvgNs, QString());
+    xml_.writeDefaultNamespace(kSvgNs);
     xml_.writeNamespace(kXlinkNs, "xlink");
     xml_.writeNamespace(kInkscapeNs, "inkscape");
     xml_.writeNamespace(kSodipodiNs, "sodipodi");
