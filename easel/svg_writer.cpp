@@ -106,15 +106,7 @@ void Writer::writeStyle(const PathStyle& s) {
 QString Writer::pathData(const Art& art) const {
     PathDataWriter out;
     TransformingSink sink(toSvg_, out);
-    if (art.type == ArtType::Path) {
-        emitSubpath(Subpath{art.anchors, art.closed}, sink);
-    } else {
-        for (ArtId m : art.members) {
-            const Art* part = doc_.art(m);
-            if (part && part->type == ArtType::Path)
-                emitSubpath(Subpath{part->anchors, part->closed}, sink);
-        }
-    }
+    doc_.emitOutline(art.id, sink);
     return out.data();
 }
 
