@@ -3,6 +3,9 @@
 // A small document built in code: two layers, a group of two squares, a loose square, a
 // one-bit raster image and a placed image, one artboard.
 
+#include <QBuffer>
+#include <QImage>
+
 #include "document.h"
 #include "near.h"
 
@@ -29,6 +32,19 @@ inline Art square(double x, double y, double size, const QString& name = {}) {
     return a;
 }
 
+// An 8 x 8 one-bit PNG.
+inline QByteArray monoPng() {
+    QImage image(8, 8, QImage::Format_Mono);
+    image.setColor(0, qRgb(0, 0, 0));
+    image.setColor(1, qRgb(255, 255, 255));
+    image.fill(0);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 struct Sample {
     Document doc;
     LayerId back = 0;
@@ -51,6 +67,7 @@ struct Sample {
         r.pixelWidth = 8;
         r.pixelHeight = 8;
         r.mimeType = "image/png";
+        r.data = monoPng();
         raster = doc.addArt(doc.layer(back)->group, r);
         Art p;
         p.type = ArtType::Placed;
