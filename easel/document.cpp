@@ -318,6 +318,19 @@ Rect Document::bounds(ArtId id, bool* emptyOut) const {
     return empty ? Rect{} : r;
 }
 
+void Document::emitOutline(ArtId id, PathSink& sink) const {
+    const Art* a = art(id);
+    if (!a)
+        return;
+    if (a->type == ArtType::Path) {
+        emitSubpath(Subpath{a->anchors, a->closed}, sink);
+    } else if (a->type == ArtType::CompoundPath) {
+        for (ArtId m : a->members)
+            if (const Art* part = art(m); part && part->type == ArtType::Path)
+                emitSubpath(Subpath{part->anchors, part->closed}, sink);
+    }
+}
+
 // --- Envelopes -----------------------------------------------------------------------------
 
 Error Document::makeEnvelope(int32_t options, int32_t fidelity, ArtId* envelope) {

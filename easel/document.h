@@ -179,6 +179,9 @@ public:
 
     // The geometric extent; see IHost::getArtBounds. `empty` reports art without geometry.
     Rect bounds(ArtId id, bool* empty = nullptr) const;
+    // Feeds the outline of a path or compound path (every subpath) to `sink`, without flush;
+    // other art feeds nothing.
+    void emitOutline(ArtId id, PathSink& sink) const;
 
     // --- Envelopes -------------------------------------------------------------------------
     Error makeEnvelope(int32_t options, int32_t fidelity, ArtId* envelope);

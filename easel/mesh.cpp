@@ -16,6 +16,28 @@ QPointF third(const QPointF& a, const QPointF& b) {
     return a + (b - a) / 3.0;
 }
 
+double length(const QPointF& p) {
+    return std::hypot(p.x(), p.y());
+}
+
+// The parameter at which one cubic would have been split into a and b (a.p3 == b.p0).
+double joinParameter(const Cubic& a, const Cubic& b) {
+    auto ratio = [](double x, double y) {
+        const double sum = x + y;
+        if (!(sum > 1e-12))
+            return -1.0;
+        const double t = x / sum;
+        return t > 1e-6 && t < 1 - 1e-6 ? t : -1.0;
+    };
+    // Exact for halves made by de Casteljau; then the spans of the two halves' control
+    // polygons; then the middle.
+    double t = ratio(length(a.p3 - a.p2), length(b.p1 - b.p0));
+    if (t < 0)
+        t = ratio(length(a.p1 - a.p0) + length(a.p2 - a.p1) + length(a.p3 - a.p2),
+                  length(b.p1 - b.p0) + length(b.p2 - b.p1) + length(b.p3 - b.p2));
+    return t < 0 ? 0.5 : t;
+}
+
 }  // namespace
 
 Mesh Mesh::rectangle(const Rect& r) {
@@ -151,7 +173,12 @@ bool Mesh::deleteLines(double u, double v) {
     };
     bool changed = false;
     auto deleteColumn = [&](int k) {
-        // The merged patches keep the outer tangents of lines k - 1 and k + 1.
+        for (int j = 0; j <= rows_; ++j) {
+            const Cubic a = sideU(k - 1, j), b = sideU(k, j);
+            const double t = joinParameter(a, b);
+            vertex(k - 1, j).tangent[kUPlus] = a.p0 + (a.p1 - a.p0) / t;
+            vertex(k + 1, j).tangent[kUMinus] = b.p3 + (b.p2 - b.p3) / (1 - t);
+        }
         std::vector<MeshVertex> kept;
         kept.reserve(columns_ * (rows_ + 1));
         for (int j = 0; j <= rows_; ++j)

@@ -53,6 +53,9 @@ public:
     int insertV(double v);
     // Deletes the inner u line through u and the inner v line through v; a value that is not
     // an inner line's index deletes nothing in that direction. Returns whether anything went.
+    // Each pair of sides meeting on the line becomes the one cubic they were split from: the
+    // split parameter is read off the tangents at the joint, which de Casteljau leaves in the
+    // ratio t : 1 - t. Deleting a line just inserted therefore restores the mesh exactly.
     bool deleteLines(double u, double v);
 
     // The side curves: along u from (i, j) to (i + 1, j), along v from (i, j) to (i, j + 1).

@@ -67,13 +67,15 @@ std::optional<Rect> visiblePart(IHost& host, ArtHandle art) {
         // entirely) must not stretch the union out to the origin.
         if (part && !isAllZero(*part)) {
             const Rect& r = *part;
-            U = isEmpty(U) ? r
-                           : Rect{std::min(U.x0, r.x0), std::min(U.y0, r.y0), std::max(U.x1, r.x1),
-                                  std::max(U.y1, r.y1)}
-                                 .normalised();
             bool clipping = false;
             if (clipped && host.isArtClipping(member, &clipping) == host::kNoError && clipping) {
                 C = isEmpty(C) ? r : clipTo(C, r);
+            } else {
+                // A clipping path is never painted itself: it only bounds what the others show.
+                U = isEmpty(U) ? r
+                               : Rect{std::min(U.x0, r.x0), std::min(U.y0, r.y0),
+                                      std::max(U.x1, r.x1), std::max(U.y1, r.y1)}
+                                     .normalised();
             }
         }
         check(host.getArtSibling(member, &member), "Can't get the next art element of the group");

@@ -317,8 +317,9 @@ public:
     virtual Error insertMeshU(ArtHandle mesh, double u, int32_t* index) = 0;
     virtual Error insertMeshV(ArtHandle mesh, double v, int32_t* index) = 0;
     // Deletes the inner u line through u and the inner v line through v; the patches on both
-    // sides merge, keeping the outer tangents. A coordinate that is not on an inner grid line
-    // (fractional, or on the border) deletes nothing in its direction.
+    // sides merge into one, so that deleting a line just inserted gives the mesh back as it
+    // was. A coordinate that is not on an inner grid line (fractional, or on the border)
+    // deletes nothing in its direction.
     virtual Error deleteMeshGridLines(ArtHandle mesh, double u, double v) = 0;
 
     // --- Mesh vertices -------------------------------------------------------------------

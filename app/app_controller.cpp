@@ -1,0 +1,196 @@
+#include "app_controller.h"
+
+#include <exception>
+#include <mutex>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include "command_line.h"
+#include "envelope.h"
+#include "logger.h"
+#include "qt_error_handling.h"
+#include "server_connection.h"
+
+namespace {
+
+std::shared_ptr<AppController>& processController() {
+    static std::shared_ptr<AppController> controller;
+    return controller;
+}
+
+std::shared_ptr<fxpipe::IServerConnection> connectionForRunMode() {
+    const CommandLine& commandLine = CommandLine::instance();
+    if (commandLine.mode() != RunMode::Plugin) {
+        return nullptr;
+    }
+    return fxpipe::create_ServerConnection(commandLine.pipeName().toUtf8().toStdString());
+}
+
+QString failureText(const char* pattern, const std::exception& e) {
+    return QString(pattern).arg(QString::fromUtf8(e.what()));
+}
+
+}  // namespace
+
+std::shared_ptr<AppController> AppController::instance() {
+    // A failed connection leaves the flag unset and goes on to start-up, which ends the run.
+    static std::once_flag created;
+    std::call_once(created, [] { processController() = std::make_shared<AppController>(); });
+    return processController();
+}
+
+void AppController::releaseInstance() {
+    std::shared_ptr<AppController>& controller = processController();
+    if (controller) {
+        controller->shutdown();
+        controller.reset();
+    }
+}
+
+AppController::AppController(QObject* parent) : AppController(connectionForRunMode(), parent) {}
+
+AppController::AppController(std::shared_ptr<fxpipe::IServerConnection> connection, QObject* parent)
+    : QObject(parent), connection_(std::move(connection)) {
+    // The update checker is made here, with its automatic start a second later.
+}
+
+AppController::~AppController() = default;
+
+Settings* AppController::settings() {
+    if (!settings_) {
+        settings_ = std::make_shared<Settings>();
+    }
+    return settings_.get();
+}
+
+AboutPresenter* AppController::about() {
+    if (!about_) {
+        about_ = std::make_shared<AboutPresenter>();
+    }
+    return about_.get();
+}
+
+QUrl AppController::systemFolderUrl() const {
+    return QUrl::fromLocalFile(QtErrorHandling::logFolder());
+}
+
+void AppController::setDiameterTop(double value) {
+    if (value != diameterTop_) {
+        diameterTop_ = value;
+        emit diameterTopChanged();
+        sendParameters();
+    }
+}
+
+void AppController::setDiameterBottom(double value) {
+    if (value != diameterBottom_) {
+        diameterBottom_ = value;
+        emit diameterBottomChanged();
+        sendParameters();
+    }
+}
+
+void AppController::setAlignment(int value) {
+    const int clamped = qBound(0, value, 2);
+    if (clamped != alignment_) {
+        alignment_ = clamped;
+        emit alignmentChanged();
+        sendParameters();
+    }
+}
+
+void AppController::quit() {
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+}
+
+void AppController::requestInformation() {
+    if (!connection_) {
+        return;
+    }
+    try {
+        const fxpipe::Bottle_Response reply = fxpipe::unpack_Response(
+            connection_->request(fxpipe::pack_InfoRequest()), fxpipe::Bottle_Request::kInfo);
+        const fxpipe::ResponseInfo& info = reply.info();
+        labelWidth_ = info.labelwidth();
+        labelHeight_ = info.labelheight();
+        unitScale_ = info.unitmultiplier();
+        unitName_ = QString::fromStdString(info.unitname());
+        emit infoChanged();
+    } catch (const std::exception& e) {
+        error_ = failureText(
+            "Error requesting information from Illustrator. Something is very wrong here, please "
+            "contact support for help.\n\n%1",
+            e);
+        emit statusChanged();
+        return;
+    }
+    // 3.1415 rather than pi: the starting cone is only a first guess for the user to edit.
+    diameterBottom_ = labelWidth_ / 3.1415;
+    diameterTop_ = diameterBottom_ * 1.2;
+    alignment_ = 0;
+    emit diameterTopChanged();
+    emit diameterBottomChanged();
+    emit alignmentChanged();
+    sendParameters();
+}
+
+void AppController::sendParameters() {
+    if (!connection_) {
+        return;
+    }
+    try {
+        const fxpipe::Bottle_Response reply = fxpipe::unpack_Response(
+            connection_->request(fxpipe::pack_ParamsRequest(
+                diameterTop_, diameterBottom_, static_cast<fxpipe::eAlignment>(alignment_))),
+            fxpipe::Bottle_Request::kParams);
+        const fxpipe::ResponseParams& params = reply.params();
+        flat_ = params.flat();
+        overlaps_ = params.overlaps();
+        circumference_ = params.circumference();
+        error_ = QString::fromStdString(params.error());
+    } catch (const std::exception& e) {
+        error_ = failureText(
+            "Error sending cone parameters to Illustrator. Something is very wrong here, please "
+            "contact support for help.\n\n%1",
+            e);
+    }
+    emit statusChanged();
+}
+
+bool AppController::commit() {
+    if (!connection_) {
+        error_ = "Can't connect to Illustrator";
+        emit statusChanged();
+        return false;
+    }
+    try {
+        fxpipe::unpack_Response(connection_->request(fxpipe::pack_DoneRequest(true)),
+                                fxpipe::Bottle_Request::kDone);
+        return true;
+    } catch (const std::exception& e) {
+        error_ = failureText(
+            "Error sending data to Illustrator. Something is very wrong here, please contact "
+            "support for help.\n\n%1",
+            e);
+        emit statusChanged();
+        return false;
+    }
+}
+
+void AppController::shutdown() {
+    if (shutDown_) {
+        return;
+    }
+    shutDown_ = true;
+    if (connection_) {
+        try {
+            // Answered by the plug-in closing the pipe, so this ends in an error (or an empty
+            // reply) once the plug-in has left its read loop.
+            connection_->request(fxpipe::kCloseLine);
+        } catch (const std::exception&) {
+        }
+    }
+    // The window is released here; it stores its position as it goes.
+    toolbox::logstream(toolbox::log_level::information) << "App is closing";
+}

@@ -1,0 +1,52 @@
+#include "application.h"
+
+#include <QTimer>
+
+#include "app_controller.h"
+#include "command_line.h"
+#include "global_initializer.h"
+#include "logger.h"
+#include "scripted_session.h"
+
+namespace {
+
+QString versionText() {
+    return QString("%1.%2").arg(1).arg(5) + QString(".%1").arg(1);
+}
+
+}  // namespace
+
+Application::Application(int& argc, char** argv, std::shared_ptr<GlobalInitializer> initializer)
+    : QApplication(argc, argv), initializer_(std::move(initializer)) {
+    setApplicationVersion(versionText());
+    setOrganizationName("Quillmoor");
+    setOrganizationDomain(TESSALY_ORGANIZATION_DOMAIN);
+    setApplicationName("Tessaly");
+    setAttribute(Qt::AA_DontShowIconsInMenus);
+}
+
+Application::~Application() {
+    initializer_.reset();
+}
+
+int Application::run() {
+    const CommandLine& commandLine = CommandLine::instance();
+    if (commandLine.mode() == RunMode::InstallerCommandLine) {
+        return commandLine.run();
+    }
+    std::shared_ptr<AppController> controller = AppController::instance();
+    if (isScriptedRun()) {
+        int code = ScriptNotCommitted;
+        const QString script = qEnvironmentVariable("TESSALY_SCRIPT");
+        // Played inside the event loop, so that the controller's quit ends it as a window's
+        // Commit or Cancel would.
+        QTimer::singleShot(0, this, [&] { code = runScriptedSession(*controller, script); });
+        const int loopResult = exec();
+        return loopResult != 0 ? loopResult : code;
+    }
+    // The window modes show their window here once it is part of the build.
+    toolbox::logstream(toolbox::log_level::error)
+        << "This build of Tessaly has no window yet. Set TESSALY_SCRIPT to run a label job "
+           "without one.";
+    return 1;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// The application object, with the identity that names the settings store and the log.
+
+#include <memory>
+
+#include <QApplication>
+
+class GlobalInitializer;
+
+class Application : public QApplication {
+public:
+    // `argc` must outlive the application (Qt keeps a reference to it).
+    Application(int& argc, char** argv, std::shared_ptr<GlobalInitializer> initializer);
+    // Releases the initialiser first, so its tear-down still sees a live application.
+    ~Application() override;
+
+    // Dispatches on the run mode and returns the exit code: the installer child's work, the
+    // scripted label job, or the window (which is not part of this build yet).
+    int run();
+
+private:
+    std::shared_ptr<GlobalInitializer> initializer_;
+};

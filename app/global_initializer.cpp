@@ -1,0 +1,85 @@
+#include "global_initializer.h"
+
+#include <iostream>
+
+#include <QCoreApplication>
+#include <QSurfaceFormat>
+#include <QtQml>
+
+#include "about_presenter.h"
+#include "app_controller.h"
+#include "application.h"
+#include "command_line.h"
+#include "logger.h"
+#include "qt_error_handling.h"
+#include "qt_messages.h"
+#include "settings.h"
+#include "startup_platform.h"
+#include "system_info.h"
+
+bool isScriptedRun() {
+    return CommandLine::instance().mode() == RunMode::Plugin &&
+           qEnvironmentVariableIsSet("TESSALY_SCRIPT");
+}
+
+void registerQmlTypes() {
+    static bool registered = false;
+    if (registered) {
+        return;
+    }
+    registered = true;
+    qmlRegisterType<AppController>("Tessaly", 1, 0, "App");
+    qRegisterMetaType<AboutPresenter*>("AboutPresenter *");
+    qRegisterMetaType<Settings*>("Settings *");
+    // "UpdateCheckerPresenter *" and "PluginsInstaller *" join here with their classes.
+}
+
+GlobalInitializer::GlobalInitializer(int argc, char** argv) {
+    CommandLine::instance().parse(process_arguments(argc, argv));
+
+    // The installer child (often started without access to the user's display) and a
+    // scripted job show no window, so they must not need a display to start at all.
+    const bool windowless =
+        CommandLine::instance().mode() == RunMode::InstallerCommandLine || isScriptedRun();
+    if (windowless && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "minimal");
+    }
+
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    registerQmlTypes();
+}
+
+GlobalInitializer::~GlobalInitializer() {
+    AppController::releaseInstance();
+    toolbox::remove_qt_message_handler();
+}
+
+void GlobalInitializer::initialize(const std::shared_ptr<Application>&) {
+    const RunMode mode = CommandLine::instance().mode();
+    toolbox::logger& log = toolbox::logger::instance();
+    if (isScriptedRun()) {
+        // Standard output carries the scripted job's one-line result.
+        log.set_console(std::cerr);
+    }
+    log.initialize("Tessaly", mode == RunMode::InstallerCommandLine ? "installation-plugin.txt"
+                                                                    : "application.txt");
+    toolbox::error::register_application_handlers();
+    toolbox::install_qt_message_handler();
+
+    QSurfaceFormat format;
+    format.setSwapInterval(0);
+    QSurfaceFormat::setDefaultFormat(format);
+
+    toolbox::logstream(toolbox::log_level::information);
+    // The OpenGL driver choice runs here: it may set variables that Qt reads only when the
+    // first window's context is made, so it must come before any window.
+    toolbox::logstream(toolbox::log_level::information)
+        << "Tessaly " << QCoreApplication::applicationVersion() << ", running on "
+        << toolbox::system_description();
+
+    if (mode != RunMode::InstallerCommandLine) {
+        // In RunMode::Plugin this connects to the plug-in, before any window or QML exists.
+        AppController::instance();
+    }
+}

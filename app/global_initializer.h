@@ -1,0 +1,35 @@
+#pragma once
+
+// The process-wide set-up of the application, in two stages around the application object.
+//
+// The first stage (construction) runs before the QApplication exists: it reads the command
+// line, which fixes the run mode, sets the attributes Qt reads when its application object is
+// created, and makes the QML registrations. The second stage (`initialize`) names the log,
+// wires error dispatch and Qt's messages into it, writes the start-up entries and, in the
+// window modes, creates the job controller (which connects to the plug-in in RunMode::Plugin).
+//
+// Destruction ends the job controller (the plug-in hears the close line) and detaches Qt's
+// messages from the log. It must happen while the application object still lives.
+
+#include <memory>
+
+#include <QObject>
+
+class Application;
+
+class GlobalInitializer : public QObject {
+public:
+    GlobalInitializer(int argc, char** argv);
+    ~GlobalInitializer() override;
+
+    // Called once by main, on the main thread, right after the application object exists.
+    // Throws what naming the log or connecting to the plug-in throws.
+    void initialize(const std::shared_ptr<Application>& application);
+};
+
+// True when the label job is played from TESSALY_SCRIPT instead of a window: RunMode::Plugin
+// with the variable set. Such a run shows no window and keeps standard output for its result.
+bool isScriptedRun();
+
+// Registers the controller and the pointer types it publishes with QML. Once per process.
+void registerQmlTypes();

@@ -1,0 +1,63 @@
+#include "scripted_session.h"
+
+#include <cstdio>
+
+#include <QJsonDocument>
+
+#include "app_controller.h"
+#include "logger.h"
+
+namespace {
+
+QJsonObject lastAnswer(const AppController& controller, bool committed) {
+    return QJsonObject{{"committed", committed},
+                       {"flat", controller.flat()},
+                       {"overlaps", controller.overlaps()},
+                       {"circumference", controller.circumference()},
+                       {"error", controller.error()}};
+}
+
+}  // namespace
+
+ScriptOutcome playScript(AppController& controller, const LabelScript& script) {
+    bool informed = false;
+    const QMetaObject::Connection watch = QObject::connect(&controller, &AppController::infoChanged,
+                                                           [&informed] { informed = true; });
+    controller.requestInformation();
+    QObject::disconnect(watch);
+    if (!informed) {
+        return {false, lastAnswer(controller, false)};
+    }
+
+    const double scale = controller.unitScale();
+    if (script.bottom) {
+        controller.setDiameterBottom(script.bottom->toPoints(scale));
+    }
+    if (script.top) {
+        controller.setDiameterTop(script.top->toPoints(scale));
+    }
+    if (script.alignment) {
+        controller.setAlignment(*script.alignment);
+    }
+
+    const bool committed = script.commit && controller.error().isEmpty() && controller.commit();
+    return {committed, lastAnswer(controller, committed)};
+}
+
+int runScriptedSession(AppController& controller, const QString& scriptText) {
+    int code = ScriptNotCommitted;
+    try {
+        const ScriptOutcome outcome = playScript(controller, LabelScript::parse(scriptText));
+        const QByteArray line = QJsonDocument(outcome.result).toJson(QJsonDocument::Compact);
+        std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+        code = outcome.committed ? ScriptCommitted : ScriptNotCommitted;
+    } catch (const ScriptError& e) {
+        toolbox::logstream(toolbox::log_level::error)
+            << "TESSALY_SCRIPT refused: " << e.what() << ". The job is cancelled.";
+        code = ScriptMalformed;
+    }
+    controller.quit();
+    return code;
+}

@@ -1,0 +1,11 @@
+#include "startup_platform.h"
+
+QStringList process_arguments(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromUtf8(argv[i]));
+    }
+    return arguments;
+}
+
+void attach_parent_console() {}

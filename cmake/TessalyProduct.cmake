@@ -1,0 +1,7 @@
+# Values fixed when the product is built. Change them at configure time, for example
+#   cmake --preset release -DTESSALY_SUPPORT_EMAIL=help@example.org
+# Targets that need one receive it as a compile definition of the same name.
+set(TESSALY_ORGANIZATION_DOMAIN "quillmoor.com" CACHE STRING
+    "The maker's web domain, set as the application's organisation domain")
+set(TESSALY_SUPPORT_EMAIL "support@quillmoor.com" CACHE STRING
+    "Support address shown in the fatal-error message")

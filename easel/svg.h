@@ -1,0 +1,47 @@
+#pragma once
+
+// Easel's documents in and out of SVG files.
+//
+// Mapping between SVG and the document:
+// - Document coordinates are points with y up: a point (x, y) of the root's user space is
+//   (s x, s (h - y)) in the document, where h is the viewBox height and s the size of a user
+//   unit in points. A viewBox of "0 0 W H" thus puts the page at (0, 0)-(W s, H s).
+// - Top-level groups with inkscape:groupmode="layer" are layers (display:none hides them,
+//   sodipodi:insensitive locks them); top-level art outside any layer goes to a layer of its
+//   own. Nested layers are ordinary groups.
+// - Transforms are applied to path geometry; images keep theirs.
+// - Inkscape pages are the artboards; without them the page (viewBox) is the one artboard.
+// - The ruler unit is inkscape:document-units, else the unit of the root's width.
+// - An art's name is its inkscape:label, else its id.
+// - An element with clip-path becomes a clipped group whose first member is the clipping path:
+//   a <g> itself, anything else wrapped in a new group.
+// - <image>: a data: URI is raster art, anything else placed (linked) art. A relative file
+//   name is resolved against `baseDir` on reading and written relative to it.
+// - Envelopes are written as their contents (a group named like the envelope); meshes as
+//   easel:mesh elements, which other programs ignore.
+// - Not supported, and refused with an error rather than dropped: text, foreignObject,
+//   switch, nested svg, clip paths in objectBoundingBox units. Ignored: filters, masks,
+//   markers, style sheets other than presentation attributes and style="" (gradients and
+//   patterns paint their first stop's or fallback colour).
+
+#include <QByteArray>
+#include <QString>
+
+#include "document.h"
+
+namespace easel {
+
+// Reads an SVG file into `document`, replacing its contents and history. On failure returns
+// false, leaves `document` untouched and sets `error` to a message naming the file, the line
+// where known, and the problem.
+bool readSvgFile(const QString& path, Document* document, QString* error);
+// The same for SVG text; `fileName` names it in messages.
+bool readSvg(const QByteArray& data, const QString& fileName, const QString& baseDir,
+             Document* document, QString* error);
+
+// The document as SVG text.
+QByteArray writeSvg(const Document& document, const QString& baseDir);
+// Writes atomically: an existing file is replaced only once the new one is complete.
+bool writeSvgFile(const Document& document, const QString& path, QString* error);
+
+}  // namespace easel

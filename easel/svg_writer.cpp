@@ -1,0 +1,328 @@
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <QXmlStreamWriter>
+
+#include <cmath>
+
+#include "svg.h"
+#include "svg_common.h"
+#include "svg_path_data.h"
+
+namespace easel {
+
+using namespace svg;
+using plugin::host::ColorKind;
+
+namespace {
+
+QString colorText(const plugin::host::Color& c) {
+    auto channel = [](double v) {
+        return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+    };
+    return QString("#%1%2%3")
+        .arg(channel(c.red), 2, 16, QChar('0'))
+        .arg(channel(c.green), 2, 16, QChar('0'))
+        .arg(channel(c.blue), 2, 16, QChar('0'));
+}
+
+QString matrixText(const QTransform& t) {
+    return QString("matrix(%1 %2 %3 %4 %5 %6)")
+        .arg(svgNumber(t.m11()), svgNumber(t.m12()), svgNumber(t.m21()), svgNumber(t.m22()),
+             svgNumber(t.dx()), svgNumber(t.dy()));
+}
+
+class Writer {
+public:
+    Writer(const Document& doc, const QString& baseDir, QXmlStreamWriter& xml)
+        : doc_(doc), baseDir_(baseDir), xml_(xml) {}
+
+    void write();
+
+private:
+    void writeArt(ArtId id);
+    void writeCommon(const Art& art);
+    void writeStyle(const PathStyle& s);
+    QString pathData(const Art& art) const;
+    QString uniqueId(const QString& wanted);
+
+    const Document& doc_;
+    QString baseDir_;
+    QXmlStreamWriter& xml_;
+    QTransform toSvg_;  // document -> root user space
+    QSet<QString> ids_;
+    int clips_ = 0;
+};
+
+QString Writer::uniqueId(const QString& wanted) {
+    static const QRegularExpression name("^[A-Za-z_][A-Za-z0-9_.-]*$");
+    QString id = wanted;
+    if (!name.match(id).hasMatch() || ids_.contains(id))
+        return QString();
+    ids_.insert(id);
+    return id;
+}
+
+void Writer::writeCommon(const Art& art) {
+    if (!art.name.isEmpty()) {
+        const QString id = uniqueId(art.name);
+        if (!id.isEmpty())
+            xml_.writeAttribute("id", id);
+        xml_.writeAttribute(kInkscapeNs, "label", art.name);
+    }
+    if (art.hidden)
+        xml_.writeAttribute("display", "none");
+    if (art.locked)
+        xml_.writeAttribute(kSodipodiNs, "insensitive", "true");
+}
+
+void Writer::writeStyle(const PathStyle& s) {
+    if (s.fillPaint && s.fill.kind != ColorKind::None) {
+        xml_.writeAttribute("fill", colorText(s.fill));
+        if (s.fillOpacity != 1)
+            xml_.writeAttribute("fill-opacity", svgNumber(s.fillOpacity));
+        if (s.evenOdd)
+            xml_.writeAttribute("fill-rule", "evenodd");
+    } else {
+        xml_.writeAttribute("fill", "none");
+    }
+    if (s.strokePaint && s.stroke.kind != ColorKind::None && s.strokeWidth > 0) {
+        xml_.writeAttribute("stroke", colorText(s.stroke));
+        xml_.writeAttribute("stroke-width", svgNumber(s.strokeWidth));
+        if (s.strokeOpacity != 1)
+            xml_.writeAttribute("stroke-opacity", svgNumber(s.strokeOpacity));
+        if (s.lineCap == 1 || s.lineCap == 2)
+            xml_.writeAttribute("stroke-linecap", s.lineCap == 1 ? "round" : "square");
+        if (s.lineJoin == 1 || s.lineJoin == 2)
+            xml_.writeAttribute("stroke-linejoin", s.lineJoin == 1 ? "round" : "bevel");
+        if (s.miterLimit >= 1 && s.miterLimit != 4)
+            xml_.writeAttribute("stroke-miterlimit", svgNumber(s.miterLimit));
+    }
+}
+
+QString Writer::pathData(const Art& art) const {
+    PathDataWriter out;
+    TransformingSink sink(toSvg_, out);
+    doc_.emitOutline(art.id, sink);
+    return out.data();
+}
+
+void Writer::writeArt(ArtId id) {
+    const Art* a = doc_.art(id);
+    if (!a)
+        return;
+    switch (a->type) {
+        case ArtType::Group: {
+            std::vector<const Art*> clipping;
+            if (a->clipped)
+                for (ArtId m : a->members)
+                    if (const Art* member = doc_.art(m); member && member->clipping)
+                        clipping.push_back(member);
+            QString clipId;
+            if (!clipping.empty()) {
+                // The clip path sits just before the group it clips, in the same user space.
+                do
+                    clipId = uniqueId(QString("clip%1").arg(++clips_));
+                while (clipId.isEmpty());
+                xml_.writeStartElement(kSvgNs, "clipPath");
+                xml_.writeAttribute("id", clipId);
+                if (!clipping.front()->name.isEmpty())
+                    xml_.writeAttribute(kInkscapeNs, "label", clipping.front()->name);
+                for (const Art* c : clipping) {
+                    xml_.writeStartElement(kSvgNs, "path");
+                    xml_.writeAttribute("d", pathData(*c));
+                    if (c->style.evenOdd)
+                        xml_.writeAttribute("clip-rule", "evenodd");
+                    xml_.writeEndElement();
+                }
+                xml_.writeEndElement();
+            }
+            xml_.writeStartElement(kSvgNs, "g");
+            writeCommon(*a);
+            if (!clipId.isEmpty())
+                xml_.writeAttribute("clip-path", QString("url(#%1)").arg(clipId));
+            for (ArtId m : a->members) {
+                const Art* member = doc_.art(m);
+                if (member && !(clipId.size() && member->clipping))
+                    writeArt(m);
+            }
+            xml_.writeEndElement();
+            break;
+        }
+        case ArtType::Path:
+        case ArtType::CompoundPath:
+            xml_.writeStartElement(kSvgNs, "path");
+            writeCommon(*a);
+            xml_.writeAttribute("d", pathData(*a));
+            writeStyle(a->style);
+            xml_.writeEndElement();
+            break;
+        case ArtType::Placed:
+        case ArtType::Raster: {
+            xml_.writeStartElement(kSvgNs, "image");
+            writeCommon(*a);
+            xml_.writeAttribute("x", svgNumber(a->frame.x()));
+            xml_.writeAttribute("y", svgNumber(a->frame.y()));
+            xml_.writeAttribute("width", svgNumber(a->frame.width()));
+            xml_.writeAttribute("height", svgNumber(a->frame.height()));
+            const QTransform t = a->toDocument * toSvg_;
+            if (!t.isIdentity())
+                xml_.writeAttribute("transform", matrixText(t));
+            if (!a->aspect.isEmpty())
+                xml_.writeAttribute("preserveAspectRatio", a->aspect);
+            QString href;
+            if (a->type == ArtType::Raster) {
+                href = QString("data:%1;base64,").arg(a->mimeType) +
+                       QString::fromLatin1(a->data.toBase64());
+            } else {
+                href = a->href;
+                if (!baseDir_.isEmpty() && QFileInfo(href).isAbsolute())
+                    href = QDir(baseDir_).relativeFilePath(href);
+            }
+            xml_.writeAttribute(kXlinkNs, "href", href);
+            xml_.writeEndElement();
+            break;
+        }
+        case ArtType::Mesh: {
+            const Mesh& m = a->mesh;
+            xml_.writeStartElement(kEaselNs, "mesh");
+            writeCommon(*a);
+            xml_.writeAttribute("columns", QString::number(m.columns()));
+            xml_.writeAttribute("rows", QString::number(m.rows()));
+            QStringList numbers;
+            auto add = [&](const QPointF& p) {
+                const QPointF q = toSvg_.map(p);
+                numbers << svgNumber(q.x()) << svgNumber(q.y());
+            };
+            for (int j = 0; j <= m.rows(); ++j) {
+                for (int i = 0; i <= m.columns(); ++i) {
+                    add(m.vertex(i, j).p);
+                    for (const QPointF& t : m.vertex(i, j).tangent)
+                        add(t);
+                }
+            }
+            xml_.writeAttribute("points", numbers.join(' '));
+            xml_.writeEndElement();
+            break;
+        }
+        case ArtType::Envelope:
+            // Until Easel can bend it, an envelope is written as what it holds.
+            xml_.writeStartElement(kSvgNs, "g");
+            writeCommon(*a);
+            writeArt(a->contents);
+            xml_.writeEndElement();
+            break;
+        default:
+            break;
+    }
+}
+
+void Writer::write() {
+    const auto& boards = doc_.artboards();
+    Rect page;
+    if (!boards.empty()) {
+        // The first artboard is the page; Inkscape pages carry all of them.
+        page = boards.front().bounds;
+    } else {
+        bool empty = true;
+        for (const Layer& l : doc_.layers())
+            unite(page, empty, doc_.bounds(l.group));
+        if (empty || page.width() <= 0 || page.height() <= 0)
+            page = Rect{0, 0, 612, 792};
+    }
+    // Root user space: one unit per point, y down from the page's top edge; the reader maps
+    // (x, y) back to (x, h - y).
+    const double h = page.height();
+    toSvg_ = QTransform(1, 0, 0, -1, 0, h);
+
+    const QString unit = rulerUnitName(doc_.rulerUnits(), true);
+    const double ppu = pointsPerUnit(unit);
+    xml_.writeStartDocument();
+    xml_.writeDefaultNamespace(kSvgNs);
+    xml_.writeNamespace(kXlinkNs, "xlink");
+    xml_.writeNamespace(kInkscapeNs, "inkscape");
+    xml_.writeNamespace(kSodipodiNs, "sodipodi");
+    xml_.writeNamespace(kEaselNs, "easel");
+    xml_.writeStartElement(kSvgNs, "svg");
+    xml_.writeAttribute("version", "1.1");
+    xml_.writeAttribute("width", svgNumber(page.width() / ppu) + unit);
+    xml_.writeAttribute("height", svgNumber(page.height() / ppu) + unit);
+    xml_.writeAttribute("viewBox", QString("%1 %2 %3 %4")
+                                       .arg(svgNumber(page.x0), svgNumber(h - page.y1),
+                                            svgNumber(page.width()), svgNumber(page.height())));
+
+    xml_.writeStartElement(kSodipodiNs, "namedview");
+    if (doc_.rulerUnits() != plugin::host::RulerUnit::None)
+        xml_.writeAttribute(kInkscapeNs, "document-units", rulerUnitName(doc_.rulerUnits(), false));
+    if (doc_.activeArtboard() > 0)
+        xml_.writeAttribute(kEaselNs, "active-artboard", QString::number(doc_.activeArtboard()));
+    const bool pages = boards.size() > 1 || (boards.size() == 1 && !boards[0].name.isEmpty());
+    if (pages) {
+        for (const Artboard& b : boards) {
+            xml_.writeStartElement(kInkscapeNs, "page");
+            const QRectF r = toSvg_.mapRect(
+                QRectF(b.bounds.x0, b.bounds.y0, b.bounds.width(), b.bounds.height()));
+            xml_.writeAttribute("x", svgNumber(r.x()));
+            xml_.writeAttribute("y", svgNumber(r.y()));
+            xml_.writeAttribute("width", svgNumber(r.width()));
+            xml_.writeAttribute("height", svgNumber(r.height()));
+            if (!b.name.isEmpty())
+                xml_.writeAttribute(kInkscapeNs, "label", b.name);
+            xml_.writeEndElement();
+        }
+    }
+    xml_.writeEndElement();
+
+    for (const Layer& l : doc_.layers()) {
+        xml_.writeStartElement(kSvgNs, "g");
+        xml_.writeAttribute(kInkscapeNs, "groupmode", "layer");
+        const QString id = uniqueId(l.name);
+        if (!id.isEmpty())
+            xml_.writeAttribute("id", id);
+        xml_.writeAttribute(kInkscapeNs, "label", l.name);
+        if (!l.visible)
+            xml_.writeAttribute("style", "display:none");
+        if (!l.editable)
+            xml_.writeAttribute(kSodipodiNs, "insensitive", "true");
+        if (const Art* group = doc_.art(l.group))
+            for (ArtId m : group->members)
+                writeArt(m);
+        xml_.writeEndElement();
+    }
+    xml_.writeEndElement();
+    xml_.writeEndDocument();
+}
+
+}  // namespace
+
+QByteArray writeSvg(const Document& document, const QString& baseDir) {
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QXmlStreamWriter xml(&buffer);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(1);
+    Writer(document, baseDir, xml).write();
+    return out;
+}
+
+bool writeSvgFile(const Document& document, const QString& path, QString* error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QString("%1: cannot write: %2").arg(path, file.errorString());
+        return false;
+    }
+    file.write(writeSvg(document, QFileInfo(path).absolutePath()));
+    if (!file.commit()) {
+        if (error)
+            *error = QString("%1: cannot write: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace easel

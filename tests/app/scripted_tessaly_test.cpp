@@ -1,0 +1,206 @@
+// The real Tessaly program playing a scripted label job against a real pipe server in this
+// process, as the plug-in would serve it.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "envelope.h"
+#include "fake_plugin.h"
+#include "local_socket_server.h"
+#include "tessaly_process.h"
+
+namespace {
+
+using tessaly::test::TessalyProcess;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+std::string uniquePipeName() {
+    static int counter = 0;
+    return "tessaly_app_test_" + std::to_string(QCoreApplication::applicationPid()) + "_" +
+           std::to_string(counter++);
+}
+
+// The plug-in's job handler, answering with a FakePlugin handler and keeping what came in.
+class RecordingJob : public fxpipe::IServerCallback {
+public:
+    explicit RecordingJob(tessaly::test::FakePlugin::Handler handler)
+        : handler_(std::move(handler)) {}
+
+    std::string process_MessageFromClient(const std::string& message) override {
+        const fxpipe::Bottle_Request request = fxpipe::unpack_Request(message);
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            requests_.push_back(request);
+        }
+        return handler_(request);
+    }
+
+    std::vector<fxpipe::Bottle_Request::DataCase> kinds() const {
+        std::lock_guard<std::mutex> guard(lock_);
+        std::vector<fxpipe::Bottle_Request::DataCase> result;
+        for (const fxpipe::Bottle_Request& r : requests_) {
+            result.push_back(r.data_case());
+        }
+        return result;
+    }
+
+    std::vector<fxpipe::Bottle_Request> requests() const {
+        std::lock_guard<std::mutex> guard(lock_);
+        return requests_;
+    }
+
+private:
+    tessaly::test::FakePlugin::Handler handler_;
+    mutable std::mutex lock_;
+    std::vector<fxpipe::Bottle_Request> requests_;
+};
+
+struct JobRun {
+    tessaly::test::TessalyRun tessaly;
+    std::string serverEnd;  // "client_exited", or "error:" and the text
+};
+
+// Starts Tessaly for `script`, serves it on a thread until the conversation ends, and waits
+// for both with deadlines.
+JobRun runJob(const QString& script, RecordingJob& job) {
+    TessalyProcess tessaly;
+    tessaly.withoutDisplay();  // a scripted job needs none
+    tessaly.environment().insert("TESSALY_SCRIPT", script);
+    // Both ends must find the pipe in the same private folder, while Tessaly's temporary
+    // folder (and log) stays the test's own.
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    tessaly.environment().insert("XDG_RUNTIME_DIR", runtime.path());
+    const std::string name = uniquePipeName();
+
+    std::unique_ptr<fxpipe::ChildProcess> child;
+    std::future<std::string> served;
+    tessaly::test::TessalyRun run =
+        tessaly.run({"--pipe=" + QString::fromStdString(name)}, [&](qint64 pid) {
+            // QProcess collects this child; the server only looks whether it still runs.
+            child = std::make_unique<fxpipe::ChildProcess>(static_cast<fxpipe::ProcessHandle>(pid),
+                                                           static_cast<std::uint32_t>(pid));
+            served = std::async(std::launch::async, [&] {
+                // As in the plug-in's run, the server (and the pipe) goes when the conversation
+                // ends: Tessaly's close line returns only once the pipe is closed.
+                fxpipe::LocalSocketServerImpl server(name, job);
+                try {
+                    server.connect(child.get());
+                } catch (const fxpipe::client_exited&) {
+                    return std::string("client_exited");
+                } catch (const std::exception& e) {
+                    return "error:" + std::string(e.what());
+                }
+            });
+        });
+    // Tessaly has ended (or was killed at its deadline), so the server's read has failed too.
+    JobRun result{run, "no server"};
+    if (served.valid()) {
+        if (served.wait_for(std::chrono::seconds(20)) == std::future_status::ready) {
+            result.serverEnd = served.get();
+        } else {
+            ADD_FAILURE() << "the server did not end";
+            std::abort();  // a thread blocked on a dead pipe cannot be joined
+        }
+    }
+    // QProcess has collected the child; the handle must not be waited for again.
+    if (child) {
+        child->processHandle = fxpipe::kNoProcess;
+    }
+    return result;
+}
+
+QJsonObject onlyLine(const QByteArray& out) {
+    EXPECT_EQ(out.count('\n'), 1) << out.toStdString();
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(out.trimmed(), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << out.toStdString();
+    return document.object();
+}
+
+TEST(ScriptedTessaly, CommitsTheJobOverThePipe) {
+    RecordingJob job(tessaly::test::sensiblePlugin(300));
+    const JobRun run = runJob("top=100mm; bottom=80mm; align=middle; commit", job);
+
+    ASSERT_TRUE(run.tessaly.finished);
+    EXPECT_EQ(run.tessaly.exitCode, 0) << run.tessaly.err.toStdString();
+    EXPECT_EQ(run.serverEnd, "client_exited");
+    EXPECT_THAT(job.kinds(),
+                ElementsAre(fxpipe::Bottle_Request::kInfo, fxpipe::Bottle_Request::kParams,
+                            fxpipe::Bottle_Request::kParams, fxpipe::Bottle_Request::kParams,
+                            fxpipe::Bottle_Request::kParams, fxpipe::Bottle_Request::kDone));
+    const fxpipe::RequestParams last = job.requests()[4].params();
+    EXPECT_NEAR(last.diametertop(), 100 * 72 / 25.4, 1e-9);
+    EXPECT_NEAR(last.diameterbottom(), 80 * 72 / 25.4, 1e-9);
+    EXPECT_EQ(last.alignment(), fxpipe::Middle);
+
+    const QJsonObject result = onlyLine(run.tessaly.out);
+    EXPECT_EQ(result.value("committed").toBool(), true);
+    EXPECT_EQ(result.value("flat").toBool(), false);
+    EXPECT_NEAR(result.value("circumference").toDouble(), 3.14159265358979 * 100 * 72 / 25.4, 1e-6);
+    EXPECT_EQ(result.value("error").toString(), "");
+    // The log went to standard error, leaving standard output to the result.
+    EXPECT_THAT(run.tessaly.err.toStdString(), HasSubstr("App is closing"));
+}
+
+TEST(ScriptedTessaly, CancelClosesTheConversationWithoutADoneRequest) {
+    RecordingJob job(tessaly::test::sensiblePlugin(300));
+    const JobRun run = runJob("bottom=3in cancel", job);
+
+    ASSERT_TRUE(run.tessaly.finished);
+    EXPECT_EQ(run.tessaly.exitCode, 1);
+    EXPECT_EQ(run.serverEnd, "client_exited");
+    EXPECT_THAT(job.kinds(),
+                ElementsAre(fxpipe::Bottle_Request::kInfo, fxpipe::Bottle_Request::kParams,
+                            fxpipe::Bottle_Request::kParams));
+    EXPECT_EQ(onlyLine(run.tessaly.out).value("committed").toBool(), false);
+}
+
+TEST(ScriptedTessaly, AMalformedScriptIsRefusedAndTheJobReverted) {
+    RecordingJob job(tessaly::test::sensiblePlugin(300));
+    const JobRun run = runJob("top=10 furlongs commit", job);
+
+    ASSERT_TRUE(run.tessaly.finished);
+    EXPECT_EQ(run.tessaly.exitCode, 2);
+    EXPECT_EQ(run.serverEnd, "client_exited");
+    EXPECT_TRUE(job.kinds().empty());
+    EXPECT_TRUE(run.tessaly.out.isEmpty());
+    EXPECT_THAT(run.tessaly.err.toStdString(),
+                HasSubstr("ERROR: TESSALY_SCRIPT refused: unknown entry 'furlongs'"));
+}
+
+// The plug-in's side fails in the middle of the job and closes the pipe: Tessaly reports the
+// broken exchange, commits nothing, and still ends normally.
+TEST(ScriptedTessaly, APluginThatGoesAwayLeavesAnErrorAndNoCommit) {
+    auto good = tessaly::test::sensiblePlugin(300);
+    RecordingJob job([&](const fxpipe::Bottle_Request& request) -> std::string {
+        if (request.data_case() == fxpipe::Bottle_Request::kParams &&
+            request.params().diametertop() > 200) {
+            throw std::runtime_error("the host refused");
+        }
+        return good(request);
+    });
+    const JobRun run = runJob("top=5in commit", job);
+
+    ASSERT_TRUE(run.tessaly.finished);
+    EXPECT_EQ(run.tessaly.exitCode, 1);
+    EXPECT_EQ(run.serverEnd, "error:the host refused");
+    const QJsonObject result = onlyLine(run.tessaly.out);
+    EXPECT_EQ(result.value("committed").toBool(), false);
+    EXPECT_THAT(result.value("error").toString().toStdString(),
+                HasSubstr("Error sending cone parameters to Illustrator."));
+}
+
+}  // namespace

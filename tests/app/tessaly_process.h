@@ -1,0 +1,83 @@
+#pragma once
+
+// Runs the real Tessaly program in a process of its own, with its temporary folder, settings
+// and display set up for a test, and collects what it leaves behind.
+
+#include <functional>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace tessaly::test {
+
+struct TessalyRun {
+    bool finished = false;
+    int exitCode = 0;  // as the program returned it: -1 reads -1, not 255
+    QByteArray out;
+    QByteArray err;
+};
+
+class TessalyProcess {
+public:
+    TessalyProcess() {
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert("TMPDIR", dir_.path());
+        env_.insert("XDG_CONFIG_HOME", dir_.filePath("config"));
+        // No run here draws anything, and Qt's offscreen platform leaks its screen at exit,
+        // which the sanitizer build reports as a failure.
+        env_.insert("QT_QPA_PLATFORM", "minimal");
+        env_.remove("TESSALY_SCRIPT");
+    }
+
+    QProcessEnvironment& environment() { return env_; }
+
+    // As under a privilege helper or a batch job: no display of any kind, no platform chosen.
+    void withoutDisplay() {
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+            env_.remove(name);
+        }
+    }
+    QString logFolder() const { return dir_.filePath("Tessaly"); }
+
+    QString logText(const QString& name) const {
+        QFile file(QDir(logFolder()).filePath(name));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    bool hasLog(const QString& name) const {
+        return QFile::exists(QDir(logFolder()).filePath(name));
+    }
+
+    // Runs Tessaly with `arguments` and waits at most 30 s for it to end. `started` is called
+    // with the process id as soon as the program runs.
+    TessalyRun run(const QStringList& arguments,
+                   const std::function<void(qint64 pid)>& started = {}) {
+        QProcess process;
+        process.setProcessEnvironment(env_);
+        process.start(TESSALY_EXECUTABLE, arguments);
+        TessalyRun result;
+        if (started && process.waitForStarted(30000)) {
+            started(process.processId());
+        }
+        result.finished = process.waitForFinished(30000);
+        if (!result.finished) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+        result.exitCode = static_cast<signed char>(process.exitCode());
+        result.out = process.readAllStandardOutput();
+        result.err = process.readAllStandardError();
+        return result;
+    }
+
+private:
+    QTemporaryDir dir_;
+    QProcessEnvironment env_;
+};
+
+}  // namespace tessaly::test
