@@ -3,7 +3,8 @@
 // A small driver for whole-system tests: Easel's document and host with the real plug-in
 // module loaded from a Plug-ins folder, as a user's installation has it:
 //
-//   <dist>/app/Tessaly                      the companion (here the scripted test companion)
+//   <dist>/app/Tessaly                      the companion: a link to COMPANION_PROGRAM, the
+//                                           scripted test companion or the real application
 //   <dist>/app/Extensions/tessaly-2021.aip  a copy of the built module
 //   <dist>/easel/Plug-ins/tessaly.aip       a link to the module above
 //
@@ -52,10 +53,10 @@ public:
     fs::path plugins() const { return root / "easel/Plug-ins"; }
     std::string report() const { return (root / "companion-report").string(); }
 
-    // Points app/Tessaly at nothing (missing = true) or at the test companion.
+    // Points app/Tessaly at nothing (missing = true) or at the companion program.
     void setCompanionMissing(bool missing) {
         fs::remove(companion());
-        fs::create_symlink(missing ? root / "app/no-such-program" : fs::path(TEST_COMPANION),
+        fs::create_symlink(missing ? root / "app/no-such-program" : fs::path(COMPANION_PROGRAM),
                            companion());
     }
 
@@ -126,14 +127,17 @@ public:
     void chooseArtboard(int index) { document.setActiveArtboard(index); }
 
     // --- Running ---------------------------------------------------------------------------
-    // Runs a menu command with the companion playing `script` (see test_companion.cpp). False
-    // when the command does not exist or is disabled.
+    // Runs a menu command with the companion playing `script`: the test companion's steps
+    // (see test_companion.cpp) or the application's TESSALY_SCRIPT. False when the command
+    // does not exist or is disabled.
     bool run(const QString& command, const std::string& script) {
         setenv("TESSALY_COMPANION_SCRIPT", script.c_str(), 1);
+        setenv("TESSALY_SCRIPT", script.c_str(), 1);
         setenv("TESSALY_COMPANION_REPORT", Dist::instance().report().c_str(), 1);
         fs::remove(Dist::instance().report());
         const bool ran = loader.runMenuCommand(command);
         unsetenv("TESSALY_COMPANION_SCRIPT");
+        unsetenv("TESSALY_SCRIPT");
         unsetenv("TESSALY_COMPANION_REPORT");
         return ran;
     }
