@@ -1,0 +1,224 @@
+// One parameters request of a label job end to end, against the raw AF_UNIX seqpacket round
+// trip underneath. The request goes through the real transport, onto the host's main thread
+// through the call queue, through checkCone, the rebuilt 16 x 8 mesh and its layout in Easel's
+// document (the host's redraw is only requested, as in the live preview; nothing is painted),
+// and its answer comes back the same way.
+//
+// Three threads play the three parties: this benchmark's thread is the companion, a server
+// thread is the plug-in's job thread, and a "host" thread sits in the progress loop as the
+// host's main thread does. The counter `ratio` of BM_ParamsOverRawRatio is the request's time
+// over the raw round trip's, both measured in the same run, interleaved in batches.
+#include <benchmark/benchmark.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "communicator.h"
+#include "document.h"
+#include "easel_host.h"
+#include "envelope.h"
+#include "label_job.h"
+#include "local_socket_server.h"
+#include "server_connection.h"
+#include "thread_queue.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Two cones in turn, so that every request really changes the mesh.
+const std::string& paramsRequest(int turn) {
+    static const std::string a = fxpipe::pack_ParamsRequest(120.5, 80.25, fxpipe::Middle);
+    static const std::string b = fxpipe::pack_ParamsRequest(110.0, 90.0, fxpipe::Top);
+    return turn % 2 == 0 ? a : b;
+}
+
+// The socket pair the transport is built on, with an echo of a params-sized answer.
+class RawPair {
+public:
+    RawPair() {
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+            throw std::runtime_error("socketpair failed");
+        echo = std::thread([fd = ends[1]] {
+            fxpipe::ResponseParams params;
+            params.set_flat(false);
+            params.set_overlaps(false);
+            params.set_circumference(378.5);
+            params.set_error("");
+            const std::string answer = fxpipe::pack_Response(params);
+            char buffer[4096];
+            while (recv(fd, buffer, sizeof buffer, 0) > 0)
+                send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+        });
+    }
+    ~RawPair() {
+        shutdown(ends[0], SHUT_RDWR);
+        echo.join();
+        close(ends[0]);
+        close(ends[1]);
+    }
+
+    void roundTrip(int turn) {
+        char buffer[4096];
+        const std::string& request = paramsRequest(turn);
+        send(ends[0], request.data(), request.size(), MSG_NOSIGNAL);
+        benchmark::DoNotOptimize(recv(ends[0], buffer, sizeof buffer, 0));
+    }
+
+private:
+    int ends[2] = {-1, -1};
+    std::thread echo;
+};
+
+// A label job on a 144 x 72 point box in Easel's document, served to this process.
+class LiveJob {
+public:
+    LiveJob() : name("tessaly_job_bench_" + std::to_string(getpid())) {
+        std::promise<void> ready;
+        host = std::thread([this, &ready] { hostMain(ready); });
+        ready.get_future().get();
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (!connection) {
+            try {
+                connection = fxpipe::create_ServerConnection(name);
+            } catch (const std::runtime_error&) {
+                if (Clock::now() > deadline)
+                    throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+    }
+    ~LiveJob() {
+        try {
+            connection->request(fxpipe::kCloseLine);
+        } catch (const std::runtime_error&) {
+        }
+        host.join();
+    }
+
+    void request(int turn) { benchmark::DoNotOptimize(connection->request(paramsRequest(turn))); }
+
+private:
+    // The host's main thread: builds the job, then loops until the job thread has ended.
+    void hostMain(std::promise<void>& ready) {
+        easel::Document document;
+        easel::EaselHost easelHost;
+        easelHost.setDocument(&document);
+        const easel::LayerId layer = document.addLayer("Layer 1");
+        easel::Art box;
+        box.type = plugin::host::ArtType::Path;
+        box.closed = true;
+        box.selected = true;
+        for (const QPointF& p : {QPointF(0, 0), QPointF(144, 0), QPointF(144, 72), QPointF(0, 72)})
+            box.anchors.push_back({p, p, p, true});
+        document.addArt(document.layer(layer)->group, box);
+        document.beginCommand();
+
+        plugin::LabelJob job;
+        plugin::createEnvelope(easelHost, job, true);
+        auto window = plugin::createModalWindow(nullptr, {});
+        {
+            plugin::Communicator communicator(easelHost, job);
+            std::thread jobThread([&] {
+                fxpipe::ChildProcess self(fxpipe::kNoProcess, static_cast<std::uint32_t>(getpid()));
+                fxpipe::LocalSocketServerImpl server(name, communicator);
+                ready.set_value();
+                try {
+                    server.connect(&self);
+                } catch (...) {
+                }
+                communicator.queue->call([&] { window->endLoop(); }, true);
+            });
+            window->runLoop();
+            jobThread.join();
+        }
+        plugin::finishJob(easelHost, job);
+        document.endCommand();
+    }
+
+    std::string name;
+    std::thread host;
+    std::unique_ptr<fxpipe::IServerConnection> connection;
+};
+
+// The main thread's share alone: the cone check, the mesh rebuild and its layout.
+void BM_UpdatePreviewOnly(benchmark::State& state) {
+    easel::Document document;
+    easel::EaselHost easelHost;
+    easelHost.setDocument(&document);
+    const easel::LayerId layer = document.addLayer("Layer 1");
+    easel::Art box;
+    box.type = plugin::host::ArtType::Path;
+    box.closed = true;
+    box.selected = true;
+    for (const QPointF& p : {QPointF(0, 0), QPointF(144, 0), QPointF(144, 72), QPointF(0, 72)})
+        box.anchors.push_back({p, p, p, true});
+    document.addArt(document.layer(layer)->group, box);
+    document.beginCommand();
+    plugin::LabelJob job;
+    plugin::createEnvelope(easelHost, job, true);
+    const plugin::ConeParams cones[] = {{120.5, 80.25, fxpipe::Middle}, {110, 90, fxpipe::Top}};
+    int turn = 0;
+    for (auto _ : state) {
+        plugin::ConeCheck result;
+        plugin::updatePreview(easelHost, job, cones[turn++ % 2], result);
+        benchmark::DoNotOptimize(result);
+    }
+    plugin::finishJob(easelHost, job);
+    document.endCommand();
+}
+BENCHMARK(BM_UpdatePreviewOnly);
+
+void BM_RawSeqpacketRoundTrip(benchmark::State& state) {
+    RawPair raw;
+    int turn = 0;
+    for (auto _ : state)
+        raw.roundTrip(turn++);
+}
+BENCHMARK(BM_RawSeqpacketRoundTrip);
+
+void BM_ParamsRequestEndToEnd(benchmark::State& state) {
+    LiveJob job;
+    int turn = 0;
+    for (auto _ : state)
+        job.request(turn++);
+}
+BENCHMARK(BM_ParamsRequestEndToEnd);
+
+// Each iteration is one batch of each kind; the counters give the mean time of one of each and
+// their ratio.
+void BM_ParamsOverRawRatio(benchmark::State& state) {
+    constexpr int kBatch = 16;
+    RawPair raw;
+    LiveJob job;
+    Clock::duration rawTime{};
+    Clock::duration jobTime{};
+    int turn = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (int i = 0; i < kBatch; ++i)
+            raw.roundTrip(turn + i);
+        const auto middle = Clock::now();
+        for (int i = 0; i < kBatch; ++i)
+            job.request(turn + i);
+        const auto end = Clock::now();
+        turn += kBatch;
+        rawTime += middle - start;
+        jobTime += end - middle;
+    }
+    const double count = static_cast<double>(state.iterations()) * kBatch;
+    const double rawNs = std::chrono::duration<double, std::nano>(rawTime).count() / count;
+    const double jobNs = std::chrono::duration<double, std::nano>(jobTime).count() / count;
+    state.counters["raw_ns"] = rawNs;
+    state.counters["params_ns"] = jobNs;
+    state.counters["ratio"] = jobNs / rawNs;
+}
+BENCHMARK(BM_ParamsOverRawRatio)->MinTime(1.0);
+
+}  // namespace
