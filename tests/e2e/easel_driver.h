@@ -30,6 +30,7 @@
 #include "document.h"
 #include "easel_host.h"
 #include "plugin_loader.h"
+#include "svg.h"
 
 namespace tessaly::e2e {
 
@@ -97,6 +98,13 @@ public:
     EaselDriver& operator=(const EaselDriver&) = delete;
 
     // --- Building the document -------------------------------------------------------------
+    // Replaces the document by an SVG fixture; art is named by its id (or inkscape:label).
+    bool openSvg(const QByteArray& svg, QString* error) {
+        if (!easel::readSvg(svg, QStringLiteral("fixture.svg"), QString(), &document, error))
+            return false;
+        layer = document.layers().empty() ? 0 : document.layers().back().id;
+        return true;
+    }
     easel::ArtId addRectangle(const char* name, double x0, double y0, double x1, double y1) {
         easel::Art art;
         art.type = plugin::host::ArtType::Path;
@@ -143,6 +151,7 @@ public:
     }
 
     // --- Reading the result ----------------------------------------------------------------
+    QByteArray svg() const { return easel::writeSvg(document, QString()); }
     std::vector<std::string> companionReport() const {
         std::vector<std::string> lines;
         std::ifstream in(Dist::instance().report());

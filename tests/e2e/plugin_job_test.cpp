@@ -192,6 +192,38 @@ TEST_F(PluginJob, EmptyArtboardIsReportedWhenTheCommandRuns) {
     EXPECT_TRUE(driver.companionReport().empty()) << "no companion for a job that never began";
 }
 
+// The driver's whole road: an SVG fixture, a selection by id, the job, the document written out.
+TEST(PluginJobOnSvg, BendsTheSelectedArtAndLeavesTheRest) {
+    EaselDriver driver;
+    QString error;
+    ASSERT_TRUE(driver.openSvg(R"(<svg xmlns="http://www.w3.org/2000/svg"
+            width="100mm" height="50mm" viewBox="0 0 100 50">
+          <g id="label">
+            <rect id="band" x="10" y="10" width="80" height="20" fill="#c00"/>
+            <circle id="dot" cx="50" cy="35" r="5" fill="#00c"/>
+          </g>
+          <rect id="other" x="0" y="45" width="10" height="5" fill="#0c0"/>
+        </svg>)",
+                               &error))
+        << error.toStdString();
+    driver.select({"label"});
+    const easel::Art before = *driver.named("other");
+
+    ASSERT_TRUE(driver.run(kFromSelection, "connect\ninfo\nparams:300:240:2\ndone:1\nclose"));
+
+    EXPECT_THAT(driver.alerts, IsEmpty());
+    const std::vector<std::string> report = driver.companionReport();
+    ASSERT_GE(report.size(), 2u);
+    EXPECT_THAT(report[1], StartsWith("info:226.77"));  // 80 mm of band, in points
+    EXPECT_THAT(report[1], HasSubstr(":mm:"));
+    ASSERT_EQ(driver.envelopes().size(), 1u);
+    EXPECT_EQ(driver.document.art(driver.envelopes()[0]->contents)->name, "label");
+    EXPECT_EQ(driver.named("other")->anchors, before.anchors);
+    const std::string svg = driver.svg().toStdString();
+    EXPECT_THAT(svg, HasSubstr("Tessaly"));
+    EXPECT_THAT(svg, HasSubstr("other"));
+}
+
 struct MenuCase {
     const char* name;
     int32_t major;
