@@ -17,8 +17,10 @@ Target newTarget() {
 }
 
 MainThreadChannel& MainThreadChannel::instance() {
-    static MainThreadChannel channel;
-    return channel;
+    // Never destroyed: a detached job thread may still be on its way out of its last send (or
+    // dropping its share of a queue, which posts) while the process runs its exit handlers.
+    static MainThreadChannel* const channel = new MainThreadChannel;
+    return *channel;
 }
 
 MainThreadChannel::MainThreadChannel() : mainThread_(std::this_thread::get_id()) {}

@@ -81,8 +81,9 @@ private:
 
 class EaselDriver {
 public:
-    // Starts Easel playing release `major`: loads every plug-in of the Plug-ins folder.
-    explicit EaselDriver(int32_t major = 25) {
+    // Starts Easel playing release `major` (by default what EASEL_MAJOR_VERSION says, else 25)
+    // and loads every plug-in of the Plug-ins folder.
+    explicit EaselDriver(int32_t major = easel::majorVersionSetting()) {
         host.setDocument(&document);
         host.setMajorVersion(major);
         host.setAlertHandler(
