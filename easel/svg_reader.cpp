@@ -280,6 +280,7 @@ private:
     ArtId makeImage(const Node& node, const QTransform& ctm);
     ArtId makeMesh(const Node& node, const QTransform& ctm);
     ArtId makeClipPath(const Node& owner, const QString& reference, const QTransform& ctm);
+    ArtId makeEnvelope(const Node& node, const Context& inner);
     PathStyle pathStyle(const Style& s, const QTransform& ctm) const;
     void common(const Node& node, Art& art) const;
 
@@ -747,6 +748,50 @@ ArtId Reader::makeClipPath(const Node& owner, const QString& reference, const QT
     return compound;
 }
 
+// An envelope Easel wrote: its bent children are for other viewers; the envelope itself is
+// its unbent contents and its mesh.
+ArtId Reader::makeEnvelope(const Node& node, const Context& inner) {
+    const QStringList numbers = node.attr(kEaselNs, "envelope").split(' ', Qt::SkipEmptyParts);
+    bool ok = numbers.size() == 2;
+    Art env;
+    env.type = ArtType::Envelope;
+    common(node, env);
+    env.envelopeOptions = ok ? numbers[0].toInt(&ok) : 0;
+    env.fidelity = ok ? numbers[1].toInt(&ok) : 0;
+    if (!ok)
+        fail(node, "easel:envelope needs its options and fidelity");
+
+    const Node* contentsNode = nullptr;
+    const Node* meshNode = nullptr;
+    for (const auto& child : node.children) {
+        if (child->is("defs") && child->attrs.hasAttribute(kEaselNs, "contents"))
+            contentsNode = child.get();
+        else if (child->ns == kEaselNs && child->name == "mesh")
+            meshNode = child.get();
+    }
+    if (!contentsNode || !meshNode)
+        fail(node, "an envelope needs its contents (<defs easel:contents>) and its easel:mesh");
+
+    // The contents are read into a scratch group and taken out of it.
+    Art scratch;
+    scratch.type = ArtType::Group;
+    const ArtId holder = doc_.createArt(scratch);
+    readChildren(*contentsNode, inner, holder);
+    if (doc_.art(holder)->members.size() != 1)
+        fail(*contentsNode, "an envelope's contents must be exactly one element");
+    const ArtId contents = doc_.art(holder)->members.front();
+    doc_.detach(contents);
+    doc_.dispose(holder);
+    const ArtId mesh = makeMesh(*meshNode, inner.ctm);
+
+    const ArtId envelope = doc_.createArt(env);
+    doc_.art(envelope)->contents = contents;
+    doc_.art(envelope)->meshArt = mesh;
+    doc_.art(contents)->parent = envelope;
+    doc_.art(mesh)->parent = envelope;
+    return envelope;
+}
+
 void Reader::readChildren(const Node& parent, const Context& ctx, ArtId container) {
     for (const auto& child : parent.children)
         readElement(*child, ctx, container);
@@ -772,7 +817,9 @@ void Reader::readElement(const Node& node, const Context& ctx, ArtId container) 
 
     ArtId made = kNoArt;
     bool isGroup = false;
-    if (node.is("g") || node.is("a")) {
+    if (node.is("g") && node.attrs.hasAttribute(kEaselNs, "envelope")) {
+        made = makeEnvelope(node, inner);
+    } else if (node.is("g") || node.is("a")) {
         Art g;
         g.type = ArtType::Group;
         common(node, g);
