@@ -277,6 +277,7 @@ private:
     Paint parsePaint(const Node& node, const QString& text, const Paint& inherited);
     bool shapeGeometry(const Node& node, PathSink& sink);
     ArtId makeShape(const Node& node, const Context& ctx, const Style& style, QTransform ctm);
+    ArtId makePath(Art art, std::vector<Subpath>& subpaths);
     ArtId makeImage(const Node& node, const QTransform& ctm);
     ArtId makeMesh(const Node& node, const QTransform& ctm);
     ArtId makeClipPath(const Node& owner, const QString& reference, const QTransform& ctm);
@@ -532,20 +533,14 @@ bool Reader::shapeGeometry(const Node& node, PathSink& sink) {
     return false;
 }
 
-ArtId Reader::makeShape(const Node& node, const Context&, const Style& style, QTransform ctm) {
-    AnchorBuilder builder;
-    TransformingSink toDocument(ctm, builder);
-    shapeGeometry(node, toDocument);
-    std::vector<Subpath> subpaths = builder.take();
-    if (subpaths.empty())
-        return kNoArt;  // draws nothing
-    Art art;
-    common(node, art);
-    art.style = pathStyle(style, ctm);
-    if (subpaths.size() == 1) {
+// One subpath (or none) makes a path, several a compound path of paths sharing `art`'s style.
+ArtId Reader::makePath(Art art, std::vector<Subpath>& subpaths) {
+    if (subpaths.size() <= 1) {
         art.type = ArtType::Path;
-        art.anchors = std::move(subpaths[0].anchors);
-        art.closed = subpaths[0].closed;
+        if (!subpaths.empty()) {
+            art.anchors = std::move(subpaths[0].anchors);
+            art.closed = subpaths[0].closed;
+        }
         return doc_.createArt(art);
     }
     art.type = ArtType::CompoundPath;
@@ -559,6 +554,19 @@ ArtId Reader::makeShape(const Node& node, const Context&, const Style& style, QT
         doc_.addArt(compound, part);
     }
     return compound;
+}
+
+ArtId Reader::makeShape(const Node& node, const Context&, const Style& style, QTransform ctm) {
+    AnchorBuilder builder;
+    TransformingSink toDocument(ctm, builder);
+    shapeGeometry(node, toDocument);
+    std::vector<Subpath> subpaths = builder.take();
+    if (subpaths.empty())
+        return kNoArt;  // draws nothing
+    Art art;
+    common(node, art);
+    art.style = pathStyle(style, ctm);
+    return makePath(std::move(art), subpaths);
 }
 
 // Decodes a data: URI; false if it is not a valid one.
@@ -726,26 +734,8 @@ ArtId Reader::makeClipPath(const Node& owner, const QString& reference, const QT
     art.style.fill.kind = ColorKind::None;
     art.style.stroke.kind = ColorKind::None;
     art.style.evenOdd = evenOdd;
-    if (subpaths.size() <= 1) {
-        // No geometry at all clips everything away; an empty clipping path says so.
-        art.type = ArtType::Path;
-        if (!subpaths.empty()) {
-            art.anchors = std::move(subpaths[0].anchors);
-            art.closed = subpaths[0].closed;
-        }
-        return doc_.createArt(art);
-    }
-    art.type = ArtType::CompoundPath;
-    const ArtId compound = doc_.createArt(art);
-    for (Subpath& sp : subpaths) {
-        Art part;
-        part.type = ArtType::Path;
-        part.anchors = std::move(sp.anchors);
-        part.closed = sp.closed;
-        part.style = art.style;
-        doc_.addArt(compound, part);
-    }
-    return compound;
+    // No geometry at all clips everything away; an empty clipping path says so.
+    return makePath(std::move(art), subpaths);
 }
 
 // An envelope Easel wrote: its bent children are for other viewers; the envelope itself is
