@@ -17,8 +17,11 @@
 //   a <g> itself, anything else wrapped in a new group.
 // - <image>: a data: URI is raster art, anything else placed (linked) art. A relative file
 //   name is resolved against `baseDir` on reading and written relative to it.
-// - Envelopes are written as their contents (a group named like the envelope); meshes as
-//   easel:mesh elements, which other programs ignore.
+// - Envelopes are written as their contents bent through the mesh (a group named like the
+//   envelope), which any viewer shows; beside it, the unbent contents in a
+//   <defs easel:contents="true"> and the mesh as an easel:mesh element, which other programs
+//   do not draw and from which Easel reads the envelope back. Images inside an envelope are
+//   not bent.
 // - Not supported, and refused with an error rather than dropped: text, foreignObject,
 //   switch, nested svg, clip paths in objectBoundingBox units. Ignored: filters, masks,
 //   markers, style sheets other than presentation attributes and style="" (gradients and

@@ -277,9 +277,11 @@ private:
     Paint parsePaint(const Node& node, const QString& text, const Paint& inherited);
     bool shapeGeometry(const Node& node, PathSink& sink);
     ArtId makeShape(const Node& node, const Context& ctx, const Style& style, QTransform ctm);
+    ArtId makePath(Art art, std::vector<Subpath>& subpaths);
     ArtId makeImage(const Node& node, const QTransform& ctm);
     ArtId makeMesh(const Node& node, const QTransform& ctm);
     ArtId makeClipPath(const Node& owner, const QString& reference, const QTransform& ctm);
+    ArtId makeEnvelope(const Node& node, const Context& inner);
     PathStyle pathStyle(const Style& s, const QTransform& ctm) const;
     void common(const Node& node, Art& art) const;
 
@@ -531,20 +533,14 @@ bool Reader::shapeGeometry(const Node& node, PathSink& sink) {
     return false;
 }
 
-ArtId Reader::makeShape(const Node& node, const Context&, const Style& style, QTransform ctm) {
-    AnchorBuilder builder;
-    TransformingSink toDocument(ctm, builder);
-    shapeGeometry(node, toDocument);
-    std::vector<Subpath> subpaths = builder.take();
-    if (subpaths.empty())
-        return kNoArt;  // draws nothing
-    Art art;
-    common(node, art);
-    art.style = pathStyle(style, ctm);
-    if (subpaths.size() == 1) {
+// One subpath (or none) makes a path, several a compound path of paths sharing `art`'s style.
+ArtId Reader::makePath(Art art, std::vector<Subpath>& subpaths) {
+    if (subpaths.size() <= 1) {
         art.type = ArtType::Path;
-        art.anchors = std::move(subpaths[0].anchors);
-        art.closed = subpaths[0].closed;
+        if (!subpaths.empty()) {
+            art.anchors = std::move(subpaths[0].anchors);
+            art.closed = subpaths[0].closed;
+        }
         return doc_.createArt(art);
     }
     art.type = ArtType::CompoundPath;
@@ -558,6 +554,19 @@ ArtId Reader::makeShape(const Node& node, const Context&, const Style& style, QT
         doc_.addArt(compound, part);
     }
     return compound;
+}
+
+ArtId Reader::makeShape(const Node& node, const Context&, const Style& style, QTransform ctm) {
+    AnchorBuilder builder;
+    TransformingSink toDocument(ctm, builder);
+    shapeGeometry(node, toDocument);
+    std::vector<Subpath> subpaths = builder.take();
+    if (subpaths.empty())
+        return kNoArt;  // draws nothing
+    Art art;
+    common(node, art);
+    art.style = pathStyle(style, ctm);
+    return makePath(std::move(art), subpaths);
 }
 
 // Decodes a data: URI; false if it is not a valid one.
@@ -725,26 +734,52 @@ ArtId Reader::makeClipPath(const Node& owner, const QString& reference, const QT
     art.style.fill.kind = ColorKind::None;
     art.style.stroke.kind = ColorKind::None;
     art.style.evenOdd = evenOdd;
-    if (subpaths.size() <= 1) {
-        // No geometry at all clips everything away; an empty clipping path says so.
-        art.type = ArtType::Path;
-        if (!subpaths.empty()) {
-            art.anchors = std::move(subpaths[0].anchors);
-            art.closed = subpaths[0].closed;
-        }
-        return doc_.createArt(art);
+    // No geometry at all clips everything away; an empty clipping path says so.
+    return makePath(std::move(art), subpaths);
+}
+
+// An envelope Easel wrote: its bent children are for other viewers; the envelope itself is
+// its unbent contents and its mesh.
+ArtId Reader::makeEnvelope(const Node& node, const Context& inner) {
+    const QStringList numbers = node.attr(kEaselNs, "envelope").split(' ', Qt::SkipEmptyParts);
+    bool ok = numbers.size() == 2;
+    Art env;
+    env.type = ArtType::Envelope;
+    common(node, env);
+    env.envelopeOptions = ok ? numbers[0].toInt(&ok) : 0;
+    env.fidelity = ok ? numbers[1].toInt(&ok) : 0;
+    if (!ok)
+        fail(node, "easel:envelope needs its options and fidelity");
+
+    const Node* contentsNode = nullptr;
+    const Node* meshNode = nullptr;
+    for (const auto& child : node.children) {
+        if (child->is("defs") && child->attrs.hasAttribute(kEaselNs, "contents"))
+            contentsNode = child.get();
+        else if (child->ns == kEaselNs && child->name == "mesh")
+            meshNode = child.get();
     }
-    art.type = ArtType::CompoundPath;
-    const ArtId compound = doc_.createArt(art);
-    for (Subpath& sp : subpaths) {
-        Art part;
-        part.type = ArtType::Path;
-        part.anchors = std::move(sp.anchors);
-        part.closed = sp.closed;
-        part.style = art.style;
-        doc_.addArt(compound, part);
-    }
-    return compound;
+    if (!contentsNode || !meshNode)
+        fail(node, "an envelope needs its contents (<defs easel:contents>) and its easel:mesh");
+
+    // The contents are read into a scratch group and taken out of it.
+    Art scratch;
+    scratch.type = ArtType::Group;
+    const ArtId holder = doc_.createArt(scratch);
+    readChildren(*contentsNode, inner, holder);
+    if (doc_.art(holder)->members.size() != 1)
+        fail(*contentsNode, "an envelope's contents must be exactly one element");
+    const ArtId contents = doc_.art(holder)->members.front();
+    doc_.detach(contents);
+    doc_.dispose(holder);
+    const ArtId mesh = makeMesh(*meshNode, inner.ctm);
+
+    const ArtId envelope = doc_.createArt(env);
+    doc_.art(envelope)->contents = contents;
+    doc_.art(envelope)->meshArt = mesh;
+    doc_.art(contents)->parent = envelope;
+    doc_.art(mesh)->parent = envelope;
+    return envelope;
 }
 
 void Reader::readChildren(const Node& parent, const Context& ctx, ArtId container) {
@@ -772,7 +807,9 @@ void Reader::readElement(const Node& node, const Context& ctx, ArtId container) 
 
     ArtId made = kNoArt;
     bool isGroup = false;
-    if (node.is("g") || node.is("a")) {
+    if (node.is("g") && node.attrs.hasAttribute(kEaselNs, "envelope")) {
+        made = makeEnvelope(node, inner);
+    } else if (node.is("g") || node.is("a")) {
         Art g;
         g.type = ArtType::Group;
         common(node, g);

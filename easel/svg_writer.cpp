@@ -7,10 +7,12 @@
 #include <QXmlStreamWriter>
 
 #include <cmath>
+#include <utility>
 
 #include "svg.h"
 #include "svg_common.h"
 #include "svg_path_data.h"
+#include "warp.h"
 
 namespace easel {
 
@@ -53,6 +55,8 @@ private:
     QString baseDir_;
     QXmlStreamWriter& xml_;
     QTransform toSvg_;  // document -> root user space
+    // While an envelope's contents are written for display, their geometry is bent by it.
+    const MeshMap* bend_ = nullptr;
     QSet<QString> ids_;
     int clips_ = 0;
 };
@@ -106,7 +110,12 @@ void Writer::writeStyle(const PathStyle& s) {
 QString Writer::pathData(const Art& art) const {
     PathDataWriter out;
     TransformingSink sink(toSvg_, out);
-    doc_.emitOutline(art.id, sink);
+    if (bend_) {
+        WarpingSink warp(*bend_, sink);
+        doc_.emitOutline(art.id, warp);
+    } else {
+        doc_.emitOutline(art.id, sink);
+    }
     return out.data();
 }
 
@@ -208,13 +217,33 @@ void Writer::writeArt(ArtId id) {
             xml_.writeEndElement();
             break;
         }
-        case ArtType::Envelope:
-            // Until Easel can bend it, an envelope is written as what it holds.
+        case ArtType::Envelope: {
+            // Any SVG viewer shows the bent artwork; Easel reads the envelope back from the
+            // unbent contents, kept in <defs> because some renderers draw the children of
+            // unknown elements, and the mesh, a foreign element other programs ignore.
             xml_.writeStartElement(kSvgNs, "g");
             writeCommon(*a);
+            xml_.writeAttribute(kEaselNs, "envelope",
+                                QString("%1 %2").arg(a->envelopeOptions).arg(a->fidelity));
+            const Art* meshArt = doc_.art(a->meshArt);
+            if (meshArt && meshArt->mesh.columns() > 0 && !bend_) {
+                const MeshMap map(meshArt->mesh, doc_.bounds(a->contents));
+                bend_ = &map;
+                writeArt(a->contents);
+                bend_ = nullptr;
+            } else {
+                writeArt(a->contents);
+            }
+            const MeshMap* outer = std::exchange(bend_, nullptr);
+            xml_.writeStartElement(kSvgNs, "defs");
+            xml_.writeAttribute(kEaselNs, "contents", "true");
             writeArt(a->contents);
             xml_.writeEndElement();
+            writeArt(a->meshArt);
+            bend_ = outer;
+            xml_.writeEndElement();
             break;
+        }
         default:
             break;
     }

@@ -11,8 +11,6 @@ namespace {
 constexpr int kMaxDepth = 24;
 // Where the bent piece is compared with the exact map.
 constexpr double kSamples[] = {0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875};
-// Step of the numerical derivative, in patch parameter.
-constexpr double kStep = 1e-6;
 
 QPointF derivative(const Cubic& c, double t) {
     const double u = 1 - t;
@@ -26,6 +24,9 @@ double distance(const QPointF& a, const QPointF& b) {
 // Every t in (0, 1) where a(t) = a0 u^3 + 3 a1 u^2 t + 3 a2 u t^2 + a3 t^3 (u = 1 - t) crosses
 // `level`.
 void crossings(double a0, double a1, double a2, double a3, double level, std::vector<double>& out) {
+    // The curve stays within its control values.
+    if (level < std::min({a0, a1, a2, a3}) || level > std::max({a0, a1, a2, a3}))
+        return;
     auto f = [&](double t) {
         const double u = 1 - t;
         return u * u * u * a0 + 3 * u * u * t * a1 + 3 * u * t * t * a2 + t * t * t * a3 - level;
@@ -81,7 +82,20 @@ MeshMap::MeshMap(const Mesh& mesh, const Rect& contentsBounds)
       bounds_(contentsBounds),
       // A contents without width or height maps onto the grid's first line in that direction.
       uPerX_(contentsBounds.width() > 0 ? mesh.columns() / contentsBounds.width() : 0),
-      vPerY_(contentsBounds.height() > 0 ? mesh.rows() / contentsBounds.height() : 0) {}
+      vPerY_(contentsBounds.height() > 0 ? mesh.rows() / contentsBounds.height() : 0) {
+    patches_.reserve(static_cast<size_t>(mesh.columns()) * mesh.rows());
+    for (int row = 0; row < mesh.rows(); ++row)
+        for (int column = 0; column < mesh.columns(); ++column)
+            patches_.push_back({mesh.sideU(column, row), mesh.sideU(column, row + 1),
+                                mesh.sideV(column, row), mesh.sideV(column + 1, row)});
+}
+
+// The bilinearly blended Coons patch of the four sides, as the mesh defines it.
+QPointF MeshMap::evaluate(const Patch& p, double s, double t) {
+    const QPointF p00 = p.c0.p0, p10 = p.c0.p3, p01 = p.c1.p0, p11 = p.c1.p3;
+    return p.c0.at(s) * (1 - t) + p.c1.at(s) * t + p.d0.at(t) * (1 - s) + p.d1.at(t) * s -
+           (p00 * ((1 - s) * (1 - t)) + p10 * (s * (1 - t)) + p01 * ((1 - s) * t) + p11 * (s * t));
+}
 
 QPointF MeshMap::gridPosition(const QPointF& p) const {
     return {(p.x() - bounds_.x0) * uPerX_, (p.y() - bounds_.y0) * vPerY_};
@@ -96,24 +110,24 @@ MeshMap::GridPoint MeshMap::locate(const QPointF& p) const {
 
 QPointF MeshMap::map(const QPointF& p) const {
     const GridPoint g = locate(p);
-    return mesh_.evaluate(g.column, g.row, g.s, g.t);
+    return evaluate(patch(g.column, g.row), g.s, g.t);
 }
 
 QPointF MeshMap::mapIn(int column, int row, const QPointF& p) const {
     const QPointF g = gridPosition(p);
-    return mesh_.evaluate(column, row, g.x() - column, g.y() - row);
+    return evaluate(patch(column, row), g.x() - column, g.y() - row);
 }
 
 void MeshMap::derivativesIn(int column, int row, const QPointF& p, QPointF* dx, QPointF* dy) const {
     const QPointF g = gridPosition(p);
     const double s = g.x() - column, t = g.y() - row;
-    // Central differences; the patch is a polynomial, so stepping past its border is fine.
-    const QPointF ds =
-        (mesh_.evaluate(column, row, s + kStep, t) - mesh_.evaluate(column, row, s - kStep, t)) /
-        (2 * kStep);
-    const QPointF dt =
-        (mesh_.evaluate(column, row, s, t + kStep) - mesh_.evaluate(column, row, s, t - kStep)) /
-        (2 * kStep);
+    const Patch& q = patch(column, row);
+    const QPointF p00 = q.c0.p0, p10 = q.c0.p3, p01 = q.c1.p0, p11 = q.c1.p3;
+    // The patch is a polynomial, so this also holds a little past its border.
+    const QPointF ds = derivative(q.c0, s) * (1 - t) + derivative(q.c1, s) * t - q.d0.at(t) +
+                       q.d1.at(t) - ((p10 - p00) * (1 - t) + (p11 - p01) * t);
+    const QPointF dt = q.c1.at(s) - q.c0.at(s) + derivative(q.d0, t) * (1 - s) +
+                       derivative(q.d1, t) * s - ((p01 - p00) * (1 - s) + (p11 - p10) * s);
     *dx = ds * uPerX_;
     *dy = dt * vPerY_;
 }

@@ -10,6 +10,8 @@
 // piecewise smooth there), then halved until the bent piece, compared with the exact map at
 // several parameters, is close enough.
 
+#include <vector>
+
 #include "mesh.h"
 #include "path_sink.h"
 
@@ -41,10 +43,21 @@ public:
     const Mesh& mesh() const { return mesh_; }
 
 private:
+    // A patch's four sides, kept so that a point and its derivatives cost no mesh lookups.
+    struct Patch {
+        Cubic c0, c1;  // along u at the bottom and top
+        Cubic d0, d1;  // along v at the left and right
+    };
+    const Patch& patch(int column, int row) const {
+        return patches_[row * mesh_.columns() + column];
+    }
+    static QPointF evaluate(const Patch& p, double s, double t);
+
     const Mesh& mesh_;
     Rect bounds_;
     double uPerX_;
     double vPerY_;
+    std::vector<Patch> patches_;
 };
 
 // Bends everything it is fed through `map` and passes the result to `target` as cubics.

@@ -1,10 +1,13 @@
 #include "svg.h"
 
 #include <gtest/gtest.h>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -538,6 +541,12 @@ private:
         check(x->members.size() == y->members.size(), w + " member count");
         for (size_t k = 0; ok() && k < x->members.size(); ++k)
             art(x->members[k], y->members[k], w);
+        if (x->type == ArtType::Envelope) {
+            check(x->envelopeOptions == y->envelopeOptions && x->fidelity == y->fidelity,
+                  w + " envelope options");
+            art(x->contents, y->contents, w + " contents");
+            art(x->meshArt, y->meshArt, w + " mesh");
+        }
     }
 
     const Document& a_;
@@ -632,20 +641,54 @@ TEST(SvgRoundTrip, EaselsOwnArtKeepsItsShape) {
     EXPECT_EQ(Compare(s.doc, back).run(), "");
 }
 
-TEST(SvgRoundTrip, AnEnvelopeIsWrittenAsItsContents) {
+// The sample's pair of red squares in an envelope whose mesh leans its top edge 15 pt right.
+Document leaningEnvelope() {
     fixture::Sample s;
     s.doc.art(s.group)->selected = true;
     ArtId env = kNoArt;
-    ASSERT_EQ(s.doc.makeEnvelope(0xFFFF, 100, &env), 0);
+    EXPECT_EQ(s.doc.makeEnvelope(0xFFFF, 100, &env), 0);
     s.doc.art(env)->name = "Tessaly";
+    Mesh& mesh = s.doc.art(s.doc.art(env)->meshArt)->mesh;
+    for (int i = 0; i <= 1; ++i) {
+        MeshVertex& top = mesh.vertex(i, 1);
+        top.p += QPointF(15, 0);
+        for (QPointF& t : top.tangent)
+            t += QPointF(15, 0);
+        mesh.vertex(i, 0).tangent[2] += QPointF(5, 0);  // the sides' handles lean along
+    }
+    return std::move(s.doc);
+}
+
+TEST(SvgRoundTrip, AnEnvelopeComesBackWithItsContentsAndMesh) {
+    const Document doc = leaningEnvelope();
     Document back;
     QString error;
-    ASSERT_TRUE(readSvg(writeSvg(s.doc, {}), "easel.svg", {}, &back, &error));
-    const Art* g = topArt(back, 1).at(0);
-    EXPECT_EQ(g->name, "Tessaly");
-    ASSERT_EQ(g->members.size(), 1u);
-    EXPECT_EQ(back.art(g->members[0])->name, "pair");
-    EXPECT_EQ(back.art(g->members[0])->members.size(), 2u);
+    ASSERT_TRUE(readSvg(writeSvg(doc, {}), "easel.svg", {}, &back, &error)) << error.toStdString();
+    EXPECT_EQ(Compare(doc, back).run(), "");
+    const Art* env = topArt(back, 1).at(0);
+    EXPECT_EQ(env->type, ArtType::Envelope);
+    EXPECT_EQ(env->name, "Tessaly");
+    EXPECT_EQ(back.art(env->contents)->name, "pair");
+}
+
+// Another program's renderer, which knows nothing of Easel, shows the bent squares.
+TEST(SvgRoundTrip, AnyViewerShowsTheEnvelopeBent) {
+    const QByteArray svgText = writeSvg(leaningEnvelope(), {});
+    QSvgRenderer viewer(svgText);
+    ASSERT_TRUE(viewer.isValid());
+    QImage image(300, 200, QImage::Format_ARGB32);  // the page, one pixel per point
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    viewer.render(&painter, QRectF(0, 0, 300, 200));
+    painter.end();
+    // Document point (x, y) is pixel (x, 200 - y). At y = 8 the left square has moved 12 right.
+    auto red = [&](double x, double y) {
+        return image.pixelColor(int(x), int(200 - y)).red() > 200 &&
+               image.pixelColor(int(x), int(200 - y)).green() < 60;
+    };
+    EXPECT_TRUE(red(17, 8)) << "inside the bent square";
+    EXPECT_FALSE(red(3, 8)) << "where the square was before it was bent";
+    EXPECT_TRUE(red(4, 1)) << "the bottom edge stays";
 }
 
 }  // namespace
