@@ -33,9 +33,9 @@ std::string pack_Response(const Message& response) {
 
 Bottle_Request unpack_Request(const std::string& bytes) {
     Bottle bottle;
-    // A missing required field fails the parse but still leaves the decoded members; the
-    // presence flags are checked by whoever reads the fields.
-    (void)bottle.ParseFromString(bytes);
+    // Partial: a missing required field is no reason to refuse a message (the presence flags
+    // are checked by whoever reads the fields), and the full parse would print about it.
+    (void)bottle.ParsePartialFromString(bytes);
     if (bottle.letter_case() != Bottle::kRequest) {
         throw std::runtime_error("Received Bottle has no request.");
     }
@@ -68,7 +68,7 @@ std::string pack_DoneRequest(bool accept) {
 
 Bottle_Response unpack_Response(const std::string& bytes, Bottle_Request::DataCase asked) {
     Bottle bottle;
-    (void)bottle.ParseFromString(bytes);
+    (void)bottle.ParsePartialFromString(bytes);
     if (bottle.letter_case() != Bottle::kResponse) {
         throw std::runtime_error("Empty response");
     }
