@@ -10,7 +10,7 @@
 #include "easel_fixture.h"
 #include "envelope.h"
 #include "label_job.h"
-#include "loop_support.h"
+#include "loop_deadline.h"
 
 namespace plugin {
 namespace {

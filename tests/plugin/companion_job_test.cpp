@@ -11,7 +11,7 @@
 #include "companion_support.h"
 #include "easel_fixture.h"
 #include "label_job.h"
-#include "loop_support.h"
+#include "loop_deadline.h"
 #include "message_box.h"
 
 namespace plugin {

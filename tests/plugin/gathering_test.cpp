@@ -7,6 +7,7 @@
 
 #include "case_name.h"
 #include "document.h"
+#include "easel_fixture.h"
 #include "easel_host.h"
 #include "label_job.h"
 
@@ -18,13 +19,9 @@ using easel::ArtId;
 using easel::Document;
 using easel::EaselHost;
 
-Art square(double x, double y, double size) {
-    Art a;
-    a.type = host::ArtType::Path;
-    const QPointF pts[4] = {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
-    for (const QPointF& p : pts)
-        a.anchors.push_back(easel::Anchor{p, p, p, true});
-    a.closed = true;
+Art square(double x, double y, double size, bool selected = false) {
+    Art a = test::rectangleArt("", x, y, x + size, y + size);
+    a.selected = selected;
     return a;
 }
 

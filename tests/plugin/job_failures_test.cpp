@@ -8,6 +8,7 @@
 #include <string>
 
 #include "document.h"
+#include "easel_fixture.h"
 #include "easel_host.h"
 #include "fault_injecting_host.h"
 #include "gathering.h"
@@ -26,12 +27,7 @@ using easel::HostOp;
 constexpr host::Error kCode = fourCharCode('F', 'A', 'I', 'L');
 
 Art square(double x, double y, double size, bool selected = false) {
-    Art a;
-    a.type = host::ArtType::Path;
-    const QPointF pts[4] = {{x, y}, {x + size, y}, {x + size, y + size}, {x, y + size}};
-    for (const QPointF& p : pts)
-        a.anchors.push_back(easel::Anchor{p, p, p, true});
-    a.closed = true;
+    Art a = test::rectangleArt("", x, y, x + size, y + size);
     a.selected = selected;
     return a;
 }

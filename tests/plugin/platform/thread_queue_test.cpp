@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "loop_deadline.h"
 #include "main_thread_channel_posix.h"
 
 namespace plugin {
@@ -41,29 +42,7 @@ struct Journal {
     }
 };
 
-// Runs the loop, ended by a watchdog if the test's own ending never comes.
-void runLoopWithDeadline(ModalWindow& window, std::function<void()> job) {
-    std::atomic<bool> done{false};
-    std::thread watchdog([&] {
-        const auto until = std::chrono::steady_clock::now() + kDeadline;
-        while (!done && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(5ms);
-        }
-        if (!done) {
-            ADD_FAILURE() << "the loop did not end in time";
-            window.endLoop();
-        }
-    });
-    std::thread worker(std::move(job));
-    window.runLoop();
-    done = true;
-    watchdog.join();
-    // A worker still blocked in a waiting call needs the main thread once more.
-    auto joined = std::async(std::launch::async, [&] { worker.join(); });
-    while (joined.wait_for(1ms) != std::future_status::ready) {
-        posix::MainThreadChannel::instance().dispatchPending();
-    }
-}
+using test::runLoopWithDeadline;
 
 TEST(ThreadQueue, WaitingCallRunsOnTheMainThreadDuringTheLoop) {
     Journal journal;
