@@ -43,6 +43,11 @@ public:
             env_.remove(name);
         }
     }
+    // Holds the program back until `file` exists, the way the plug-in's pipe exists long before
+    // a started program gets to it even on a busy machine. The waiting shell execs Tessaly, so
+    // the process id stays the one `run` reports.
+    void startOnceExists(const QString& file) { gate_ = file; }
+
     QString logFolder() const { return dir_.filePath("Tessaly"); }
 
     QString logText(const QString& name) const {
@@ -59,7 +64,19 @@ public:
                    const std::function<void(qint64 pid)>& started = {}) {
         QProcess process;
         process.setProcessEnvironment(env_);
-        process.start(TESSALY_EXECUTABLE, arguments);
+        if (gate_.isEmpty()) {
+            process.start(TESSALY_EXECUTABLE, arguments);
+        } else {
+            // At most 2000 looks, 10 ms apart.
+            const QString wait =
+                "gate=$1; shift; n=0\n"
+                "while [ ! -e \"$gate\" ]; do\n"
+                "  n=$((n + 1)); [ \"$n\" -le 2000 ] || exit 97; sleep 0.01\n"
+                "done\n"
+                "exec \"$@\"\n";
+            process.start("/bin/sh",
+                          QStringList{"-c", wait, "sh", gate_, TESSALY_EXECUTABLE} + arguments);
+        }
         TessalyRun result;
         if (started && process.waitForStarted(30000)) {
             started(process.processId());
@@ -78,6 +95,7 @@ public:
 private:
     QTemporaryDir dir_;
     QProcessEnvironment env_;
+    QString gate_;
 };
 
 }  // namespace tessaly::test
