@@ -17,8 +17,8 @@
 namespace tessaly::test {
 
 struct TessalyRun {
-    bool finished = false;
-    int exitCode = 0;  // as the program returned it: -1 reads -1, not 255
+    bool finished = false;  // ended by itself with an exit code: not killed, no crash
+    int exitCode = 0;       // as the program returned it: -1 reads -1, not 255
     QByteArray out;
     QByteArray err;
 };
@@ -33,6 +33,12 @@ public:
         // which the sanitizer build reports as a failure.
         env_.insert("QT_QPA_PLATFORM", "minimal");
         env_.remove("TESSALY_SCRIPT");
+        // A sanitizer's report ends the program with 1 by default, the code some runs expect
+        // as their own result; a code of its own keeps such a report from passing as one.
+        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+            const QString given = env_.value(name);
+            env_.insert(name, given.isEmpty() ? "exitcode=86" : given + ":exitcode=86");
+        }
     }
 
     QProcessEnvironment& environment() { return env_; }
@@ -81,11 +87,13 @@ public:
         if (started && process.waitForStarted(30000)) {
             started(process.processId());
         }
-        result.finished = process.waitForFinished(30000);
-        if (!result.finished) {
+        const bool ended = process.waitForFinished(30000);
+        if (!ended) {
             process.kill();
             process.waitForFinished(5000);
         }
+        // After a crash the exit code holds the signal's number, which could pass as a result.
+        result.finished = ended && process.exitStatus() == QProcess::NormalExit;
         result.exitCode = static_cast<signed char>(process.exitCode());
         result.out = process.readAllStandardOutput();
         result.err = process.readAllStandardError();
