@@ -52,7 +52,8 @@ AppController::AppController(QObject* parent) : AppController(connectionForRunMo
 
 AppController::AppController(std::shared_ptr<fxpipe::IServerConnection> connection, QObject* parent)
     : QObject(parent), connection_(std::move(connection)) {
-    // The update checker is made here, with its automatic start a second later.
+    // The update checker belongs here once it is part of the build: made with the controller,
+    // with its automatic start a second later.
 }
 
 AppController::~AppController() = default;
@@ -191,6 +192,7 @@ void AppController::shutdown() {
         } catch (const std::exception&) {
         }
     }
-    // The window is released here; it stores its position as it goes.
+    // The main window is released here once it is part of the build; it stores its position
+    // as it goes.
     toolbox::logstream(toolbox::log_level::information) << "App is closing";
 }

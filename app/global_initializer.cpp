@@ -72,8 +72,9 @@ void GlobalInitializer::initialize(const std::shared_ptr<Application>&) {
     QSurfaceFormat::setDefaultFormat(format);
 
     toolbox::logstream(toolbox::log_level::information);
-    // The OpenGL driver choice runs here: it may set variables that Qt reads only when the
-    // first window's context is made, so it must come before any window.
+    // The OpenGL driver choice belongs here once it is part of the build: it may set variables
+    // that Qt reads only when the first window's context is made, so it must come before any
+    // window.
     toolbox::logstream(toolbox::log_level::information)
         << "Tessaly " << QCoreApplication::applicationVersion() << ", running on "
         << toolbox::system_description();

@@ -4,10 +4,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "error_text.h"
 #include "local_socket_server.h"
@@ -42,25 +44,42 @@ namespace {
 
 constexpr int kBacklog = 16;
 
-// Creates the socket file and listens on it; returns 0 or errno. A name that already has a
-// file, live or left by a crashed server, is in use: bind fails with EADDRINUSE.
+// Creates the socket file and listens on it; returns 0 or errno. The socket is bound and
+// listening under a temporary name first and then linked to `file`: bound straight to `file`,
+// it would be there unlistened for a moment, and a client arriving then is refused
+// (ECONNREFUSED) where it expects either no pipe yet (ENOENT) or a connection. A name that
+// already has a file, live or left by a crashed server, is in use: the link fails and this
+// reports EADDRINUSE, as bind would.
 int listen_On(const std::string& file, int& listener) {
+    static std::atomic<unsigned> serial{0};
+    const std::string temporary = file.substr(0, file.rfind('/') + 1) + "." +
+                                  std::to_string(::getpid()) + "-" + std::to_string(serial++);
     sockaddr_un address{};
+    if (temporary.size() >= sizeof address.sun_path) {
+        return ENAMETOOLONG;
+    }
     address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, file.c_str(), file.size() + 1);
+    std::memcpy(address.sun_path, temporary.c_str(), temporary.size() + 1);
+    // Only a crashed process with this process id can have left it, in the user's own folder.
+    ::unlink(temporary.c_str());
 
     const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         return errno;
     }
+    int error = 0;
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        const int error = errno;
+        error = errno;
         ::close(fd);
         return error;
     }
     if (::listen(fd, kBacklog) != 0) {
-        const int error = errno;
-        ::unlink(file.c_str());
+        error = errno;
+    } else if (::link(temporary.c_str(), file.c_str()) != 0) {
+        error = errno == EEXIST ? EADDRINUSE : errno;
+    }
+    ::unlink(temporary.c_str());
+    if (error != 0) {
         ::close(fd);
         return error;
     }

@@ -13,11 +13,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "case_name.h"
 #include "fake_plugin.h"
+#include "log_file.h"
 #include "logger.h"
 
 namespace {
@@ -356,12 +357,23 @@ TEST_F(Controller, SharedObjectsAreMadeOnceOnFirstRead) {
     EXPECT_EQ(controller.property("macStartedFromDMG").toBool(), false);
 }
 
+// The folder the settings page opens must be the one the log is written to, under the user's
+// temporary folder (Qt and the logger each find that folder their own way).
 TEST_F(Controller, SystemFolderIsTheLogFolderUnderTheTemporaryLocation) {
+    QTemporaryDir temp;
+    const bool wasSet = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temp.path().toUtf8() + "/");
     const QUrl url = controller.property("systemFolderUrl").toUrl();
+    const QString logFolder = QString::fromStdString(toolbox::temporary_folder()) + "/Tessaly";
+    if (wasSet)
+        qputenv("TMPDIR", saved);
+    else
+        qunsetenv("TMPDIR");
+
     EXPECT_TRUE(url.isLocalFile());
-    EXPECT_EQ(
-        url.toLocalFile(),
-        QStandardPaths::standardLocations(QStandardPaths::TempLocation).value(0) + "/Tessaly");
+    EXPECT_EQ(url.toLocalFile(), temp.path() + "/Tessaly");
+    EXPECT_EQ(url.toLocalFile(), logFolder);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "envelope.h"
 #include "fake_plugin.h"
 #include "local_socket_server.h"
+#include "socket_folder_posix.h"
 #include "tessaly_process.h"
 
 namespace {
@@ -84,6 +85,11 @@ JobRun runJob(const QString& script, RecordingJob& job) {
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     tessaly.environment().insert("XDG_RUNTIME_DIR", runtime.path());
     const std::string name = uniquePipeName();
+    // Tessaly connects once, without retrying; the plug-in has its pipe long before that, but
+    // here the server only starts once Tessaly runs, and a busy machine can let Tessaly win.
+    std::string socketFile;
+    EXPECT_EQ(fxpipe::posix::find_SocketFile(fxpipe::make_PipePath(name), true, socketFile), 0);
+    tessaly.startOnceExists(QString::fromStdString(socketFile));
 
     std::unique_ptr<fxpipe::ChildProcess> child;
     std::future<std::string> served;

@@ -17,8 +17,8 @@
 namespace tessaly::test {
 
 struct TessalyRun {
-    bool finished = false;
-    int exitCode = 0;  // as the program returned it: -1 reads -1, not 255
+    bool finished = false;  // ended by itself with an exit code: not killed, no crash
+    int exitCode = 0;       // as the program returned it: -1 reads -1, not 255
     QByteArray out;
     QByteArray err;
 };
@@ -33,6 +33,12 @@ public:
         // which the sanitizer build reports as a failure.
         env_.insert("QT_QPA_PLATFORM", "minimal");
         env_.remove("TESSALY_SCRIPT");
+        // A sanitizer's report ends the program with 1 by default, the code some runs expect
+        // as their own result; a code of its own keeps such a report from passing as one.
+        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+            const QString given = env_.value(name);
+            env_.insert(name, given.isEmpty() ? "exitcode=86" : given + ":exitcode=86");
+        }
     }
 
     QProcessEnvironment& environment() { return env_; }
@@ -43,6 +49,11 @@ public:
             env_.remove(name);
         }
     }
+    // Holds the program back until `file` exists, the way the plug-in's pipe exists long before
+    // a started program gets to it even on a busy machine. The waiting shell execs Tessaly, so
+    // the process id stays the one `run` reports.
+    void startOnceExists(const QString& file) { gate_ = file; }
+
     QString logFolder() const { return dir_.filePath("Tessaly"); }
 
     QString logText(const QString& name) const {
@@ -59,16 +70,30 @@ public:
                    const std::function<void(qint64 pid)>& started = {}) {
         QProcess process;
         process.setProcessEnvironment(env_);
-        process.start(TESSALY_EXECUTABLE, arguments);
+        if (gate_.isEmpty()) {
+            process.start(TESSALY_EXECUTABLE, arguments);
+        } else {
+            // At most 2000 looks, 10 ms apart.
+            const QString wait =
+                "gate=$1; shift; n=0\n"
+                "while [ ! -e \"$gate\" ]; do\n"
+                "  n=$((n + 1)); [ \"$n\" -le 2000 ] || exit 97; sleep 0.01\n"
+                "done\n"
+                "exec \"$@\"\n";
+            process.start("/bin/sh",
+                          QStringList{"-c", wait, "sh", gate_, TESSALY_EXECUTABLE} + arguments);
+        }
         TessalyRun result;
         if (started && process.waitForStarted(30000)) {
             started(process.processId());
         }
-        result.finished = process.waitForFinished(30000);
-        if (!result.finished) {
+        const bool ended = process.waitForFinished(30000);
+        if (!ended) {
             process.kill();
             process.waitForFinished(5000);
         }
+        // After a crash the exit code holds the signal's number, which could pass as a result.
+        result.finished = ended && process.exitStatus() == QProcess::NormalExit;
         result.exitCode = static_cast<signed char>(process.exitCode());
         result.out = process.readAllStandardOutput();
         result.err = process.readAllStandardError();
@@ -78,6 +103,7 @@ public:
 private:
     QTemporaryDir dir_;
     QProcessEnvironment env_;
+    QString gate_;
 };
 
 }  // namespace tessaly::test

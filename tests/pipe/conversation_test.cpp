@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
@@ -213,6 +214,49 @@ TEST_F(Conversation, NameInUseIsRefusedUnderEitherForm) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_THAT(std::vector<std::string>(lines.begin(), lines.begin() + 2),
                 ElementsAre("waited", "connected"));
+}
+
+// A client looking for the pipe while the server creates it finds no pipe yet or one that
+// takes it: never a name that refuses the connection, which a client could not tell from a
+// dead server.
+TEST(PipeCreation, ClientsRacingItFindNoPipeYetOrOneThatAccepts) {
+    for (int round = 0; round < 20; ++round) {
+        TempDir dir;
+        const std::string name = uniquePipeName();
+        const std::string go = dir.file("go");
+        std::unique_ptr<ChildProcess> child = start_ChildProcess(
+            PIPE_PEER, {"--pipe=" + name, "wait-file:" + go, "connect", "close"}, "");
+        RecordingCallback callback(echo);
+
+        std::vector<std::string> refusals;
+        bool found = false;
+        std::thread racer([&] {
+            const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+            while (!found && std::chrono::steady_clock::now() < deadline) {
+                try {
+                    create_ServerConnection(name);
+                    found = true;
+                } catch (const std::runtime_error& e) {
+                    if (std::string(e.what()) != "connect_server:Could not open pipe. GLE=2\n")
+                        refusals.push_back(e.what());
+                }
+            }
+        });
+        // The racer is already knocking when the server starts.
+        std::this_thread::yield();
+        Background server([&] {
+            LocalSocketServerImpl impl(name, callback);
+            impl.connect(child.get());
+        });
+        racer.join();
+        touch(go);
+
+        EXPECT_EQ(server.outcome(static_cast<pid_t>(child->processId)), "client_exited");
+        EXPECT_TRUE(found);
+        EXPECT_THAT(refusals, ::testing::IsEmpty()) << "round " << round;
+        if (!refusals.empty())
+            break;
+    }
 }
 
 TEST(Client, ThatComesBeforeTheServerFailsWithFileNotFound) {
