@@ -55,6 +55,10 @@ public:
     LocalSocketServerImpl(const LocalSocketServerImpl&) = delete;
     LocalSocketServerImpl& operator=(const LocalSocketServerImpl&) = delete;
 
+    // Creates the pipe now, so that a client started afterwards finds it at once; `connect`
+    // creates it itself when this was not called. Throws the "connect:CreateNamedPipe" error.
+    void create_Pipe();
+
     [[noreturn]] void connect(ChildProcess* child) override;
 
 private:

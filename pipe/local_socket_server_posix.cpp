@@ -110,12 +110,10 @@ LocalSocketServerImpl::~LocalSocketServerImpl() {
     }
 }
 
-void LocalSocketServerImpl::connect(ChildProcess* child_) {
-    child = child_;
-    if (child == nullptr) {
-        raise_Error("Not connected");
+void LocalSocketServerImpl::create_Pipe() {
+    if (endpoint) {
+        return;
     }
-
     std::string file;
     int error = posix::find_SocketFile(path, true, file);
     int listener = -1;
@@ -128,6 +126,15 @@ void LocalSocketServerImpl::connect(ChildProcess* child_) {
     endpoint.reset(new Endpoint);
     endpoint->listener = listener;
     endpoint->file = file;
+}
+
+void LocalSocketServerImpl::connect(ChildProcess* child_) {
+    child = child_;
+    if (child == nullptr) {
+        raise_Error("Not connected");
+    }
+    create_Pipe();
+    const int listener = endpoint->listener;
 
     std::fputs("\nWaiting for connect...\n", stdout);
     std::fflush(stdout);

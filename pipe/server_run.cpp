@@ -10,8 +10,10 @@ void run_ServerWithChild(const std::string& programPath, const std::string& pipe
     // exception ends the run.
     std::unique_ptr<ChildProcess> child;
     LocalSocketServerImpl server(pipeName, callback);
-    // The child starts before the pipe exists: it takes far longer to reach its connect than
-    // the server takes to create the pipe.
+    // The pipe exists before the child starts. A child that reached its connect first would
+    // fail to open the pipe and end, and its end would read as the normal end of the job. If
+    // the child cannot start, the server's destruction takes the pipe away again.
+    server.create_Pipe();
     child = start_ChildProcess(programPath, {"--pipe=" + pipeName}, "");
     server.connect(child.get());
 }

@@ -9,6 +9,7 @@
 //   connect            create_ServerConnection, retrying while the pipe does not exist yet (an
 //                      application takes a while to get there)
 //   raw-connect        the same with a bare LocalSocketClientImpl
+//   connect-once       create_ServerConnection, one attempt only, as the application makes
 //   request:TEXT       one request; reports "answer:..." or "error:..."
 //   request-size:N     a request of N pattern bytes; reports the answer's fingerprint
 //   send:TEXT          send only (raw client)
@@ -105,6 +106,13 @@ struct Peer {
         const std::string value = colon == std::string::npos ? "" : line.substr(colon + 1);
         if (verb == "connect") {
             connectRetrying([&] { connection = create_ServerConnection(name); });
+        } else if (verb == "connect-once") {
+            try {
+                connection = create_ServerConnection(name);
+                note("connected");
+            } catch (const std::runtime_error& e) {
+                note("error:" + escaped(e.what()));
+            }
         } else if (verb == "raw-connect") {
             connectRetrying([&] {
                 auto client = std::make_unique<LocalSocketClientImpl>(name);

@@ -58,7 +58,19 @@ TEST_F(ServerRun, ChildThatEndsWithoutConnectingEndsTheRun) {
     EXPECT_TRUE(goneWithoutZombie(std::stoi(lines[0].substr(4))));
 }
 
-TEST_F(ServerRun, MissingProgramFailsBeforeAnyPipeExists) {
+// The application makes one attempt to open the pipe, as soon as it starts.
+TEST_F(ServerRun, TheChildFindsThePipeOnItsFirstAttempt) {
+    for (int run_ = 0; run_ < 5; ++run_) {
+        EXPECT_EQ(run(PIPE_PEER, "connect-once\nrequest:hi\nclose"), "client_exited");
+        const std::vector<std::string> lines = peerReport(report);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0], "connected") << "attempt " << run_;
+        EXPECT_EQ(lines[1], "answer:got hi");
+        name = uniquePipeName();
+    }
+}
+
+TEST_F(ServerRun, MissingProgramLeavesNoPipe) {
     std::string file;
     ASSERT_EQ(posix::find_SocketFile(name, true, file), 0);
 
