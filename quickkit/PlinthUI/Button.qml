@@ -1,0 +1,34 @@
+import QtQuick 2.9
+import QtQuick.Controls 2.2 as Q
+
+// A push button. It takes the focus when pressed, so a number field being edited commits
+// its value before the button's click is handled.
+Q.Button {
+    id: control
+
+    focusPolicy: Qt.StrongFocus
+    font.pixelSize: Theme.fontSize
+    leftPadding: 16
+    rightPadding: 16
+    topPadding: 6
+    bottomPadding: 6
+
+    contentItem: Text {
+        text: control.text
+        font: control.font
+        color: control.enabled ? Theme.brightText : Theme.disabledText
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+
+    background: Rectangle {
+        implicitWidth: 80
+        implicitHeight: 32
+        radius: 3
+        color: control.down ? Theme.buttonPressed
+                            : control.hovered ? Theme.buttonHover : Theme.button
+        border.width: 1
+        border.color: control.visualFocus ? Theme.accent : Theme.border
+    }
+}

@@ -1,0 +1,93 @@
+import QtQuick 2.9
+import QtQuick.Controls 2.2 as Q
+
+// A drop-down list of texts. Given syncSource and syncProperty the current index shows that
+// property and every choice the user makes is written back to it; the list then shows what
+// the property holds, so a choice the source changes or refuses is not left on display.
+Q.ComboBox {
+    id: control
+
+    property QtObject syncSource: null
+    property string syncProperty: ""
+    readonly property bool synced: syncSource !== null && syncProperty !== ""
+
+    function pull() {
+        if (synced)
+            currentIndex = Qt.binding(function() { return control.syncSource[control.syncProperty] })
+    }
+
+    Component.onCompleted: pull()
+    onSyncSourceChanged: pull()
+    onSyncPropertyChanged: pull()
+    onActivated: {
+        if (synced) {
+            syncSource[syncProperty] = index
+            pull()
+        }
+    }
+
+    font.pixelSize: Theme.fontSize
+    focusPolicy: Qt.StrongFocus
+
+    delegate: Q.ItemDelegate {
+        width: control.width
+        height: Theme.controlHeight
+        highlighted: control.highlightedIndex === index
+        contentItem: Text {
+            text: modelData
+            font: control.font
+            color: highlighted ? Theme.field : Theme.text
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+        }
+        background: Rectangle {
+            color: highlighted ? Theme.accent : Theme.field
+        }
+    }
+
+    indicator: Text {
+        x: control.width - width - 8
+        y: (control.height - height) / 2
+        text: "\u25be"
+        font.pixelSize: Theme.fontSize
+        color: control.enabled ? Theme.text : Theme.disabledText
+    }
+
+    contentItem: Text {
+        leftPadding: 8
+        rightPadding: control.indicator.width + 8
+        text: control.displayText
+        font: control.font
+        color: control.enabled ? Theme.text : Theme.disabledText
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+
+    background: Rectangle {
+        implicitWidth: 120
+        implicitHeight: Theme.controlHeight
+        radius: 3
+        color: Theme.field
+        border.width: 1
+        border.color: control.visualFocus || control.popup.visible ? Theme.accent : Theme.border
+    }
+
+    popup: Q.Popup {
+        y: control.height
+        width: control.width
+        implicitHeight: contentItem.implicitHeight + 2
+        padding: 1
+
+        contentItem: ListView {
+            clip: true
+            implicitHeight: contentHeight
+            model: control.popup.visible ? control.delegateModel : null
+            currentIndex: control.highlightedIndex
+        }
+
+        background: Rectangle {
+            color: Theme.field
+            border.color: Theme.border
+        }
+    }
+}
