@@ -127,8 +127,8 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(kScene);
         file.close();
+        warnings = std::make_unique<tessaly::test::QmlWarnings>();
         view = std::make_unique<QmlWidget>(nullptr, nullptr);
-        warnings = std::make_unique<tessaly::test::QmlWarnings>(view->engine());
         view->rootContext()->setContextProperty("target", &target);
         view->setSource(QUrl::fromLocalFile(file.fileName()));
         ASSERT_EQ(view->status(), QQuickWidget::Ready) << errors();

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QQmlEngine>
-#include <QQmlError>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QString>
@@ -31,7 +31,7 @@ inline bool waitUntil(const std::function<bool()>& done, int milliseconds = 1000
     return true;
 }
 
-// The item named `name` anywhere below `root` (null when there is none).
+// The item named `name` at or below `root` in the visual tree (null when there is none).
 inline QQuickItem* findItem(QQuickItem* root, const QString& name) {
     if (root == nullptr) {
         return nullptr;
@@ -39,7 +39,13 @@ inline QQuickItem* findItem(QQuickItem* root, const QString& name) {
     if (root->objectName() == name) {
         return root;
     }
-    return root->findChild<QQuickItem*>(name);
+    // Visual children: a Repeater's items have no QObject parent to find them by.
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findItem(child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 // Shows the widget's window and makes it active, so that focus and keys reach the scene.
@@ -51,20 +57,42 @@ inline bool showActive(QWidget& widget) {
     return QTest::qWaitForWindowActive(window);
 }
 
-// Keeps every warning the engine gives (binding errors, type errors, missing files), so a test
-// can insist that a scene runs cleanly.
+// Keeps every warning about a QML file (binding errors, type errors, missing files and
+// images) while it lives, so a test can insist that its scenes run cleanly. One at a time.
 class QmlWarnings {
 public:
-    explicit QmlWarnings(QQmlEngine* engine) {
-        QObject::connect(engine, &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
-            for (const QQmlError& e : list) {
-                text_ += e.toString().toStdString() + "\n";
-            }
-        });
+    QmlWarnings() {
+        current() = this;
+        previous_ = qInstallMessageHandler(&QmlWarnings::handle);
     }
+    ~QmlWarnings() {
+        qInstallMessageHandler(previous_);
+        current() = nullptr;
+    }
+    QmlWarnings(const QmlWarnings&) = delete;
+    QmlWarnings& operator=(const QmlWarnings&) = delete;
+
     const std::string& text() const { return text_; }
+    // The warnings so far, which are then forgotten.
+    std::string take() { return std::exchange(text_, std::string()); }
 
 private:
+    static QmlWarnings*& current() {
+        static QmlWarnings* instance = nullptr;
+        return instance;
+    }
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        QmlWarnings* self = current();
+        if (self != nullptr && type != QtDebugMsg && type != QtInfoMsg &&
+            (text.contains("qrc:/") || text.contains(".qml"))) {
+            self->text_ += text.toStdString() + "\n";
+        }
+        if (self != nullptr && self->previous_ != nullptr) {
+            self->previous_(type, context, text);
+        }
+    }
+
+    QtMessageHandler previous_ = nullptr;
     std::string text_;
 };
 
