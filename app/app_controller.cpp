@@ -58,6 +58,13 @@ AppController::AppController(std::shared_ptr<fxpipe::IServerConnection> connecti
 
 AppController::~AppController() = default;
 
+std::shared_ptr<MainWindow> AppController::mainWindow() {
+    if (!window_) {
+        window_ = std::make_shared<MainWindow>(CommandLine::instance().mode(), this);
+    }
+    return window_;
+}
+
 Settings* AppController::settings() {
     if (!settings_) {
         settings_ = std::make_shared<Settings>();
@@ -192,7 +199,7 @@ void AppController::shutdown() {
         } catch (const std::exception&) {
         }
     }
-    // The main window is released here once it is part of the build; it stores its position
-    // as it goes.
+    // The window stores its position as it goes.
+    window_.reset();
     toolbox::logstream(toolbox::log_level::information) << "App is closing";
 }

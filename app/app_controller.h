@@ -1,8 +1,8 @@
 #pragma once
 
 // The one object every QML scene sees, as "app": the client side of one labelling job in
-// RunMode::Plugin, and in every window mode the root of the shared objects (settings, about
-// data, later the window, the update presenter and the installer).
+// RunMode::Plugin, and in every window mode the root of the shared objects (the window,
+// settings, about data, later the update presenter and the installer).
 //
 // GUI thread only. Every exchange with the plug-in is a synchronous request and reply that
 // blocks the GUI thread until the plug-in has answered; no exception reaches QML: failed
@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include "about_presenter.h"
+#include "main_window.h"
 #include "settings.h"
 
 namespace fxpipe {
@@ -24,9 +25,9 @@ class IServerConnection;
 
 class AppController : public QObject {
     Q_OBJECT
-    // The window, the update presenter and the installer are published with their classes;
-    // until then these read as null.
-    Q_PROPERTY(QObject* window READ window CONSTANT)
+    Q_PROPERTY(MainWindow* window READ window CONSTANT)
+    // The update presenter and the installer are published with their classes; until then
+    // these read as null.
     Q_PROPERTY(Settings* settings READ settings CONSTANT)
     Q_PROPERTY(QObject* updates READ updates CONSTANT)
     Q_PROPERTY(AboutPresenter* about READ about CONSTANT)
@@ -64,7 +65,11 @@ public:
                            QObject* parent = nullptr);
     ~AppController() override;
 
-    QObject* window() const { return nullptr; }
+    // The main window of the run mode, made on the first call and kept until shutdown.
+    // Needs a QApplication.
+    MainWindow* window() { return mainWindow().get(); }
+    std::shared_ptr<MainWindow> mainWindow();
+
     Settings* settings();
     QObject* updates() const { return nullptr; }
     AboutPresenter* about();
@@ -113,11 +118,13 @@ public:
     void sendParameters();
 
     // Sends the close line (the plug-in then ends the job and closes the pipe without
-    // answering) and releases the window. Runs once; later calls do nothing.
+    // answering) and releases the window, which is destroyed unless someone else holds it.
+    // Runs once; later calls do nothing.
     void shutdown();
 
 private:
-    // Declared in this order so that the connection goes first and the settings last.
+    // Declared in this order so that the connection goes first and the window last.
+    std::shared_ptr<MainWindow> window_;
     std::shared_ptr<Settings> settings_;
     std::shared_ptr<AboutPresenter> about_;
     std::shared_ptr<fxpipe::IServerConnection> connection_;

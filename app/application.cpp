@@ -6,6 +6,7 @@
 #include "command_line.h"
 #include "global_initializer.h"
 #include "logger.h"
+#include "main_window.h"
 #include "scripted_session.h"
 
 namespace {
@@ -44,9 +45,17 @@ int Application::run() {
         const int loopResult = exec();
         return loopResult != 0 ? loopResult : code;
     }
-    // The window modes show their window here once it is part of the build.
+    if (commandLine.mode() == RunMode::Plugin) {
+        std::shared_ptr<MainWindow> window = controller->mainWindow();
+        window->initialize();
+        window->show();
+        const int code = exec();
+        // The controller's shutdown destroys the window (which then stores its position).
+        window.reset();
+        return code;
+    }
+    // The installer window shows here once its scene is part of the build.
     toolbox::logstream(toolbox::log_level::error)
-        << "This build of Tessaly has no window yet. Set TESSALY_SCRIPT to run a label job "
-           "without one.";
+        << "This build of Tessaly has no installer window yet.";
     return 1;
 }

@@ -16,7 +16,7 @@ public:
     ~Application() override;
 
     // Dispatches on the run mode and returns the exit code: the installer child's work, the
-    // scripted label job, or the window (which is not part of this build yet).
+    // scripted label job, or the label window and the event loop.
     int run();
 
 private:

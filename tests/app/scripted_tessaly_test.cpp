@@ -1,13 +1,16 @@
-// The real Tessaly program playing a scripted label job against a real pipe server in this
-// process, as the plug-in would serve it.
+// The real Tessaly program against a real pipe server in this process, as the plug-in would
+// serve it: scripted label jobs, and the label window.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
@@ -26,6 +29,7 @@ namespace {
 using tessaly::test::TessalyProcess;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 std::string uniquePipeName() {
     static int counter = 0;
@@ -71,14 +75,21 @@ private:
 struct JobRun {
     tessaly::test::TessalyRun tessaly;
     std::string serverEnd;  // "client_exited", or "error:" and the text
+    QString log;            // application.txt
 };
 
 // Starts Tessaly for `script`, serves it on a thread until the conversation ends, and waits
-// for both with deadlines.
-JobRun runJob(const QString& script, RecordingJob& job) {
+// for both with deadlines. A null script shows the label window instead (offscreen), and
+// `whileRunning` is then called on a thread of its own with Tessaly's process id, to end it.
+JobRun runJob(const QString& script, RecordingJob& job,
+              const std::function<void(qint64 pid)>& whileRunning = {}) {
     TessalyProcess tessaly;
-    tessaly.withoutDisplay();  // a scripted job needs none
-    tessaly.environment().insert("TESSALY_SCRIPT", script);
+    if (script.isNull()) {
+        tessaly.environment().insert("QT_QUICK_BACKEND", "software");
+    } else {
+        tessaly.withoutDisplay();  // a scripted job needs none
+        tessaly.environment().insert("TESSALY_SCRIPT", script);
+    }
     // Both ends must find the pipe in the same private folder, while Tessaly's temporary
     // folder (and log) stays the test's own.
     QTemporaryDir runtime;
@@ -93,6 +104,7 @@ JobRun runJob(const QString& script, RecordingJob& job) {
 
     std::unique_ptr<fxpipe::ChildProcess> child;
     std::future<std::string> served;
+    std::future<void> watched;
     tessaly::test::TessalyRun run =
         tessaly.run({"--pipe=" + QString::fromStdString(name)}, [&](qint64 pid) {
             // QProcess collects this child; the server only looks whether it still runs.
@@ -110,9 +122,16 @@ JobRun runJob(const QString& script, RecordingJob& job) {
                     return "error:" + std::string(e.what());
                 }
             });
+            if (whileRunning) {
+                watched =
+                    std::async(std::launch::async, [&whileRunning, pid] { whileRunning(pid); });
+            }
         });
+    if (watched.valid()) {
+        watched.wait();
+    }
     // Tessaly has ended (or was killed at its deadline), so the server's read has failed too.
-    JobRun result{run, "no server"};
+    JobRun result{run, "no server", tessaly.logText("application.txt")};
     if (served.valid()) {
         if (served.wait_for(std::chrono::seconds(20)) == std::future_status::ready) {
             result.serverEnd = served.get();
@@ -207,6 +226,31 @@ TEST(ScriptedTessaly, APluginThatGoesAwayLeavesAnErrorAndNoCommit) {
     EXPECT_EQ(result.value("committed").toBool(), false);
     EXPECT_THAT(result.value("error").toString().toStdString(),
                 HasSubstr("Error sending cone parameters to Illustrator."));
+}
+
+// The label window, shown offscreen by the real program: before anyone touches it, its scene
+// asks for the artwork and has the plug-in preview the starting cone. Nothing on that screen
+// can be clicked from here, so the test then ends the program.
+TEST(TessalyLabelWindow, ItsSceneAsksForTheArtworkAndPreviewsTheStartingCone) {
+    RecordingJob job(tessaly::test::sensiblePlugin(300));
+    const JobRun run = runJob(QString(), job, [&job](qint64 pid) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (job.kinds().size() < 2 && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ::kill(static_cast<pid_t>(pid), SIGTERM);
+    });
+
+    EXPECT_NE(run.serverEnd, "no server");
+    ASSERT_THAT(job.kinds(),
+                ElementsAre(fxpipe::Bottle_Request::kInfo, fxpipe::Bottle_Request::kParams));
+    const fxpipe::RequestParams start = job.requests()[1].params();
+    EXPECT_DOUBLE_EQ(start.diameterbottom(), 300 / 3.1415);
+    EXPECT_DOUBLE_EQ(start.diametertop(), 1.2 * (300 / 3.1415));
+    EXPECT_EQ(start.alignment(), fxpipe::Top);
+    // The scenes ran cleanly: no QML warning reached the log.
+    EXPECT_THAT(run.log.toStdString(), Not(HasSubstr("qrc:/")));
+    EXPECT_THAT(run.log.toStdString(), Not(HasSubstr("ERROR")));
 }
 
 }  // namespace

@@ -56,14 +56,15 @@ TEST(TessalyProcess, APipeThatDoesNotExistEndsStartUpWithAFatalEvent) {
     EXPECT_THAT(str(log), Not(HasSubstr("App is closing")));
 }
 
-TEST(TessalyProcess, WindowModesWithoutAWindowSayWhyAndFail) {
+// The label window has its own test with a plug-in to talk to (scripted_tessaly_test).
+TEST(TessalyProcess, TheInstallerWindowModeWithoutItsWindowSaysWhyAndFails) {
     TessalyProcess tessaly;
     const TessalyRun run = tessaly.run({});
 
     ASSERT_TRUE(run.finished);
     EXPECT_NE(run.exitCode, 0);
     const QString log = tessaly.logText("application.txt");
-    EXPECT_THAT(str(log), HasSubstr("ERROR: This build of Tessaly has no window yet."));
+    EXPECT_THAT(str(log), HasSubstr("ERROR: This build of Tessaly has no installer window yet."));
     EXPECT_THAT(str(log), HasSubstr("INFORMATION: App is closing\n"));
 }
 

@@ -1,0 +1,117 @@
+#include "main_window.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPoint>
+#include <QQmlContext>
+#include <QScreen>
+
+#include "qml_widget.h"
+#include "settings.h"
+
+// Outside any namespace, as Qt's resource initialiser requires.
+static void initSceneResources() {
+    // The scenes live in a static library's resources, which only reach the program when
+    // something names them.
+    Q_INIT_RESOURCE(qml);
+}
+
+MainWindow::MainWindow(RunMode mode, QObject* app) : mode_(mode), app_(app) {
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    setWindowTitle("Tessaly");
+    setFixedSize(650, 400);
+}
+
+MainWindow::~MainWindow() {
+    savePosition();
+}
+
+void MainWindow::initialize() {
+    restorePosition();
+    createScene();
+    updateTitle();
+}
+
+void MainWindow::resize(int w, int h) {
+    setFixedSize(w, h);
+}
+
+QUrl MainWindow::sceneSource(RunMode mode) {
+    switch (mode) {
+        case RunMode::Installer:
+            return QUrl("qrc:/qml/InstallerUI.qml");
+        case RunMode::Plugin:
+            return QUrl("qrc:/qml/PluginUI.qml");
+        default:
+            return QUrl();
+    }
+}
+
+QString MainWindow::title(RunMode mode) {
+    return mode == RunMode::Installer ? "Tessaly Plugin Installer" : "Tessaly Plugin";
+}
+
+QString MainWindow::positionKey(RunMode mode) {
+    switch (mode) {
+        case RunMode::Installer:
+            return "InstallerWindowPos";
+        case RunMode::Plugin:
+            return "PluginWindowPos";
+        default:
+            return QString();
+    }
+}
+
+QRect MainWindow::clampToScreens(const QRect& r) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect shown = screen->geometry().intersected(r);
+        if (qint64(shown.width()) * shown.height() > 2500) {
+            return r;
+        }
+    }
+    // Typically after a monitor was removed: the window would open where nobody sees it.
+    QRect centred = r;
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        centred.moveCenter(primary->geometry().center());
+    }
+    return centred;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // No question asked: the label scene's Cancel takes the same road, and the plug-in
+    // restores the document when it hears that the job ended without a commit.
+    event->accept();
+}
+
+void MainWindow::restorePosition() {
+    placed_ = true;
+    Settings settings;
+    const QPoint position = settings.get(positionKey(mode_), QPoint(50, 50)).toPoint();
+    setGeometry(clampToScreens(QRect(position, size())));
+}
+
+void MainWindow::createScene() {
+    initSceneResources();
+    qmlWidget_ = new QmlWidget(nullptr, this);
+    qmlWidget_->rootContext()->setContextProperty("app", app_);
+    qmlWidget_->setSource(sceneSource(mode_));
+    setCentralWidget(qmlWidget_);
+}
+
+void MainWindow::updateTitle() {
+    setWindowTitle(title(mode_));
+}
+
+void MainWindow::savePosition() {
+    // A window that never took its place (start-up failed before) would overwrite the
+    // remembered place with wherever Qt put it.
+    if (!placed_) {
+        return;
+    }
+    if (isMinimized() || (windowState() & ~Qt::WindowActive) != Qt::WindowNoState) {
+        return;
+    }
+    Settings settings;
+    settings.set(positionKey(mode_), geometry().topLeft());
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// The one top-level window of the window modes: a fixed-size frame around the QML scene of
+// the run mode, which remembers its place on screen between runs, one place per mode.
+//
+// GUI thread only. Shared by the job controller (its `window` property) and, while the event
+// loop runs, by the start-up code; it must be gone before the application object is.
+
+#include <QMainWindow>
+#include <QRect>
+#include <QString>
+#include <QUrl>
+
+#include "run_mode.h"
+
+class QmlWidget;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // A window for `mode` whose scene sees `app` as "app". `app` must outlive the window.
+    MainWindow(RunMode mode, QObject* app);
+    // Stores the window's position unless it is minimised, maximised or full screen, or was
+    // never initialised.
+    ~MainWindow() override;
+
+    // Places the window where it was last time, loads the scene (whose start-up code runs
+    // before this returns) and sets the title. Called once, before the window is shown;
+    // errors of the scene go to Qt's warnings.
+    void initialize();
+
+    // Fixes the window's size at w x h: the scene calls this with its own size once loaded.
+    Q_INVOKABLE void resize(int w, int h);
+    using QMainWindow::resize;
+
+    // The scene of the mode, its title and the settings key of its position.
+    static QUrl sceneSource(RunMode mode);
+    static QString title(RunMode mode);
+    static QString positionKey(RunMode mode);
+
+    // `r` if some screen shows more than 2500 square pixels of it, else `r` centred on the
+    // primary screen.
+    static QRect clampToScreens(const QRect& r);
+
+    // The widget showing the scene; null until initialize.
+    QmlWidget* qmlWidget() const { return qmlWidget_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void restorePosition();
+    void createScene();
+    void updateTitle();
+    void savePosition();
+
+    RunMode mode_;
+    QObject* app_;
+    QmlWidget* qmlWidget_ = nullptr;  // owned by the window as its central widget
+    bool placed_ = false;
+};

@@ -1,0 +1,476 @@
+// The label window's scenes against a stand-in controller: what they show, in the document's
+// unit, and what they write and call as the user works with them.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QQmlContext>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "case_name.h"
+#include "fake_app.h"
+#include "qml_scene.h"
+#include "qml_widget.h"
+#include "settings.h"
+
+// Outside any namespace, as Qt's resource initialiser requires.
+static void initScenes() {
+    Q_INIT_RESOURCE(qml);
+}
+
+namespace {
+
+using tessaly::test::click;
+using tessaly::test::FakeApp;
+using tessaly::test::findItem;
+using tessaly::test::typeInto;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Pair;
+
+constexpr double kMillimetresPerPoint = 25.4 / 72;
+
+// How the value labels write a number: QML's "%1".arg(), which formats as Qt's arg() does.
+QString numberText(double value) {
+    return QString("%1").arg(value);
+}
+
+// Receives the URLs the scenes hand to the system's default handler, which is not started.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    OpenedUrls() {
+        for (const char* scheme : {"file", "http", "https"}) {
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+        }
+    }
+    ~OpenedUrls() override {
+        for (const char* scheme : {"file", "http", "https"}) {
+            QDesktopServices::unsetUrlHandler(scheme);
+        }
+    }
+    std::vector<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
+
+// Opens the store in a folder of the test's own before the stand-in opens its settings.
+struct SettingsFolder {
+    SettingsFolder() {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    }
+    QString file() const { return dir.filePath("Quillmoor/Tessaly.conf"); }
+    QTemporaryDir dir;
+};
+
+class Scene : public ::testing::Test {
+protected:
+    // Loads qrc:/qml/<file> with the stand-in as "app" and shows it, 600 x 430.
+    void load(const QString& file) {
+        initScenes();
+        view = std::make_unique<QmlWidget>(nullptr, nullptr);
+        view->rootContext()->setContextProperty("app", &app);
+        view->setSource(QUrl("qrc:/qml/" + file));
+        ASSERT_EQ(view->status(), QQuickWidget::Ready);
+        view->resize(600, 430);
+        ASSERT_TRUE(tessaly::test::showActive(*view));
+    }
+
+    void TearDown() override { EXPECT_EQ(warnings.text(), ""); }
+
+    QQuickItem* item(const QString& name) {
+        QQuickItem* found = findItem(view->rootObject(), name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    QString text(const QString& name) { return item(name)->property("text").toString(); }
+    bool shown(const QString& name) { return item(name)->isVisible(); }
+    QQuickItem* field(const char* name) { return findItem(item(name), "numberInput"); }
+    QString fieldText(const char* name) { return field(name)->property("text").toString(); }
+    QQuickItem* page() { return item("page")->property("item").value<QQuickItem*>(); }
+
+    SettingsFolder settings;
+    FakeApp app;
+    tessaly::test::QmlWarnings warnings;
+    std::unique_ptr<QmlWidget> view;
+};
+
+TEST_F(Scene, StartsBySizingTheWindowAskingThePluginAndCheckingForUpdates) {
+    load("PluginUI.qml");
+
+    EXPECT_THAT(app.fakeWindow.sizes, ElementsAre(QSize(600, 430)));
+    EXPECT_THAT(app.calls, ElementsAre("requestInformation"));
+    EXPECT_EQ(app.fakeUpdates.checks, 1);
+    EXPECT_EQ(text("pageTitle"), "Tessaly Maker");
+    EXPECT_EQ(view->rootObject()->property("color").value<QColor>(), QColor("#303038"));
+}
+
+TEST_F(Scene, StartsCleanlyWithoutAnUpdateChecker) {
+    app.withUpdates = false;
+    load("PluginUI.qml");
+    EXPECT_THAT(app.calls, ElementsAre("requestInformation"));
+    EXPECT_FALSE(shown("bannerLabel"));
+}
+
+TEST_F(Scene, ShowsPlaceholdersUntilThePluginHasAnswered) {
+    load("PluginUI.qml");
+
+    EXPECT_EQ(text("widthValue"), "0");
+    EXPECT_EQ(text("heightValue"), "0");
+    EXPECT_EQ(text("widthUnit"), "??");
+    EXPECT_EQ(text("heightUnit"), "??");
+    EXPECT_EQ(fieldText("topDiameter"), "1");
+    EXPECT_EQ(fieldText("bottomDiameter"), "1");
+}
+
+TEST_F(Scene, ShowsLengthsInTheDocumentUnit) {
+    load("PluginUI.qml");
+    app.inform(314.15, 100, kMillimetresPerPoint, "mm");
+    app.setDiameterTop(120);
+    app.setDiameterBottom(100);
+    app.answer(false, false, 376.99);
+
+    EXPECT_EQ(text("widthValue"), numberText(314.15 * kMillimetresPerPoint));
+    EXPECT_EQ(text("heightValue"), numberText(100 * kMillimetresPerPoint));
+    EXPECT_EQ(text("widthUnit"), "mm");
+    EXPECT_EQ(fieldText("topDiameter"), "42.333");
+    EXPECT_EQ(fieldText("bottomDiameter"), "35.278");
+    EXPECT_EQ(item("topDiameter")->property("units").toString(), "mm");
+    EXPECT_EQ(text("circumference"), numberText(376.99 * kMillimetresPerPoint));
+}
+
+TEST_F(Scene, EachEditWritesTheControllerOnceInPoints) {
+    load("PluginUI.qml");
+    app.inform(314.15, 100, kMillimetresPerPoint, "mm");
+    app.writes.clear();
+
+    typeInto(*view, field("topDiameter"), "80");
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    typeInto(*view, field("bottomDiameter"), "60.5");
+    QTest::keyClick(view.get(), Qt::Key_Tab);  // leaving the field commits too
+    item("alignment")->forceActiveFocus();
+    QTest::keyClick(view.get(), Qt::Key_Down);
+
+    ASSERT_EQ(app.writes.size(), 3u);
+    EXPECT_EQ(app.writes[0].first, "diameterTop");
+    EXPECT_DOUBLE_EQ(app.writes[0].second.toDouble(), 80 / kMillimetresPerPoint);
+    EXPECT_EQ(app.writes[1].first, "diameterBottom");
+    EXPECT_DOUBLE_EQ(app.writes[1].second.toDouble(), 60.5 / kMillimetresPerPoint);
+    EXPECT_THAT(app.writes[2], Pair(QString("alignment"), QVariant(1)));
+    EXPECT_EQ(item("alignment")->property("displayText").toString(), "Cone Center");
+}
+
+TEST_F(Scene, TheAlignmentListOffersTheThreeEdgesAndFollowsTheController) {
+    load("PluginUI.qml");
+    QQuickItem* list = item("alignment");
+    EXPECT_EQ(list->property("model").toStringList(),
+              QStringList({"Cone Top", "Cone Center", "Cone Bottom"}));
+    app.setAlignment(2);
+    EXPECT_EQ(list->property("displayText").toString(), "Cone Bottom");
+}
+
+struct StatusCase {
+    const char* name;
+    bool flat;
+    bool overlaps;
+    const char* type;
+    const char* overlapText;
+};
+
+void PrintTo(const StatusCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Status : public Scene, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(Status, ShowsTheLabelTypeAndOverlap) {
+    const StatusCase& c = GetParam();
+    load("PluginUI.qml");
+    app.inform(314.15, 100, kMillimetresPerPoint, "mm");
+    app.answer(c.flat, c.overlaps, 300);
+
+    EXPECT_EQ(text("statusCaption"), "Status");
+    EXPECT_EQ(item("statusCaption")->property("color").value<QColor>(), QColor("white"));
+    EXPECT_EQ(text("labelType"), c.type);
+    EXPECT_EQ(text("overlaps"), c.overlapText);
+    EXPECT_FALSE(shown("errorText"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, Status,
+                         ::testing::Values(StatusCase{"cone", false, false, "Conical", "NO"},
+                                           StatusCase{"cylinder", true, false, "Cylindrical", "NO"},
+                                           StatusCase{"overlapping", false, true, "Conical",
+                                                      "YES"}),
+                         tessaly::test::caseName);
+
+TEST_F(Scene, AnErrorReplacesTheStatusRowsUntilAReplyClearsIt) {
+    load("PluginUI.qml");
+    app.answer(false, false, 300, "The top and bottom diameters are too close.");
+
+    EXPECT_EQ(text("statusCaption"), "Error");
+    EXPECT_EQ(item("statusCaption")->property("color").value<QColor>(), QColor("#ed1d24"));
+    EXPECT_TRUE(shown("errorText"));
+    EXPECT_EQ(text("errorText"), "The top and bottom diameters are too close.");
+    EXPECT_EQ(item("errorText")->property("color").value<QColor>(), QColor("#ed1d24"));
+    for (const char* row : {"labelTypeRow", "overlapRow", "circumferenceRow"}) {
+        EXPECT_FALSE(shown(row)) << row;
+    }
+
+    app.answer(true, false, 300);
+    EXPECT_EQ(text("statusCaption"), "Status");
+    EXPECT_FALSE(shown("errorText"));
+    for (const char* row : {"labelTypeRow", "overlapRow", "circumferenceRow"}) {
+        EXPECT_TRUE(shown(row)) << row;
+    }
+}
+
+struct ButtonCase {
+    const char* name;
+    const char* button;
+    bool confirmed;
+    std::vector<QString> calls;
+};
+
+void PrintTo(const ButtonCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Buttons : public Scene, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(Buttons, QuitOnlyAfterCancelOrAConfirmedCommit) {
+    const ButtonCase& c = GetParam();
+    app.commitConfirmed = c.confirmed;
+    load("PluginUI.qml");
+    app.calls.clear();
+
+    click(*view, item(c.button));
+    EXPECT_EQ(app.calls, c.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, Buttons,
+    ::testing::Values(ButtonCase{"cancel", "cancelButton", true, {"quit"}},
+                      ButtonCase{"commit_confirmed", "commitButton", true, {"commit", "quit"}},
+                      ButtonCase{"commit_refused", "commitButton", false, {"commit"}}),
+    tessaly::test::caseName);
+
+TEST_F(Scene, CommitAppliesAValueStillBeingTyped) {
+    load("PluginUI.qml");
+    app.inform(314.15, 100, kMillimetresPerPoint, "mm");
+    app.writes.clear();
+    app.calls.clear();
+
+    typeInto(*view, field("topDiameter"), "90");
+    click(*view, item("commitButton"));
+
+    ASSERT_EQ(app.writes.size(), 1u);
+    EXPECT_DOUBLE_EQ(app.writes[0].second.toDouble(), 90 / kMillimetresPerPoint);
+    EXPECT_THAT(app.calls, ElementsAre("commit", "quit"));
+}
+
+TEST_F(Scene, PageButtonsSwitchPagesAndTheLabelPageShowsTheControllerAgain) {
+    load("PluginUI.qml");
+    app.inform(314.15, 100, kMillimetresPerPoint, "mm");
+
+    const char* titles[] = {"Tessaly Maker", "About", "Settings", "Help"};
+    const char* images[] = {"label", "about", "settings", "help"};
+    for (int i : {1, 2, 3, 0}) {
+        click(*view, item(QString("pageButton%1").arg(i)));
+        EXPECT_EQ(text("pageTitle"), titles[i]);
+        for (int b = 0; b < 4; ++b) {
+            QQuickItem* image = findItem(item(QString("pageButton%1").arg(b)), "buttonImage");
+            const QString source = image->property("source").toUrl().toString();
+            const QString look =
+                QString("images/%1-%2-").arg(images[b]).arg(b == i ? "active" : "inactive");
+            EXPECT_THAT(source.toStdString(), HasSubstr(look.toStdString())) << b;
+            EXPECT_EQ(image->property("status").toInt(), 1) << source.toStdString();  // Ready
+        }
+    }
+    // The label page was made anew: it shows what the controller holds now.
+    app.setDiameterTop(72);
+    EXPECT_EQ(fieldText("topDiameter"), "25.4");
+    EXPECT_EQ(text("widthUnit"), "mm");
+}
+
+TEST_F(Scene, APageButtonShowsHoverAndPressedLooks) {
+    load("PluginUI.qml");
+    QQuickItem* button = item("pageButton2");
+    QQuickItem* image = findItem(button, "buttonImage");
+    auto source = [&] { return image->property("source").toUrl().toString().toStdString(); };
+    const QPoint centre = tessaly::test::centreOf(button);
+
+    EXPECT_THAT(source(), HasSubstr("settings-inactive-normal.png"));
+    QTest::mouseMove(view.get(), centre);
+    EXPECT_THAT(source(), HasSubstr("settings-inactive-hover.png"));
+    QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_THAT(source(), HasSubstr("settings-inactive-pressed.png"));
+    QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_THAT(source(), HasSubstr("settings-active-hover.png"));
+}
+
+TEST_F(Scene, TheAboutPageShowsVersionAndYear) {
+    load("PluginAbout.qml");
+    EXPECT_EQ(text("version"), "Version 1.5.1");
+    EXPECT_TRUE(text("notice").endsWith("2021"));
+}
+
+TEST_F(Scene, TheHelpPageLinksToTheMakersHelp) {
+    QCoreApplication::setOrganizationDomain("quillmoor.com");
+    load("PluginHelp.qml");
+    EXPECT_EQ(text("paragraph0"),
+              "<p>Tessaly plugin transforms artwork so it can be applied to a conical surface "
+              "without distortion.</p>");
+    EXPECT_THAT(text("paragraph3").toStdString(),
+                HasSubstr("More help is available <a "
+                          "href=\"https://quillmoor.com/support/tessaly-help/\">here</a>."));
+}
+
+// What the update notice shows, from the stored preference and the checker's answers.
+struct BannerCase {
+    const char* name;
+    const char* storedNotify;  // the store's text for CheckForUpdates; null: nothing stored
+    std::vector<const char*> statuses;
+    bool shown;
+};
+
+void PrintTo(const BannerCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class UpdateNotice : public Scene, public ::testing::WithParamInterface<BannerCase> {};
+
+TEST_P(UpdateNotice, AppearsForAFreeUpdateUnlessTheUserSaidNo) {
+    const BannerCase& c = GetParam();
+    if (c.storedNotify != nullptr) {
+        // As an earlier run left it: the store reads back text, not a number.
+        QFile file(settings.file());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("[UpdateChecker]\nCheckForUpdates=") + c.storedNotify + "\n");
+        file.close();
+        app.realSettings.removeValue("Nothing");  // makes the store read the file again
+    }
+    OpenedUrls opened;
+    app.fakeUpdates.setStatus(c.statuses.front());
+    load("Banner.qml");
+    for (std::size_t i = 1; i < c.statuses.size(); ++i) {
+        app.fakeUpdates.setStatus(c.statuses[i]);
+    }
+
+    EXPECT_EQ(shown("bannerLabel"), c.shown);
+    if (c.shown) {
+        EXPECT_EQ(text("bannerLabel"), "FREE UPDATE AVAILABLE");
+        click(*view, item("bannerLabel"));
+        EXPECT_THAT(opened.urls, ElementsAre(QUrl("https://example.org/tessaly-update")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, UpdateNotice,
+    ::testing::Values(BannerCase{"free_at_start", nullptr, {"free"}, true},
+                      BannerCase{"free_later", nullptr, {"none", "paid", "free"}, true},
+                      BannerCase{"stays_once_shown", nullptr, {"free", "none"}, true},
+                      BannerCase{"paid_only", nullptr, {"paid"}, false},
+                      BannerCase{"user_said_no", "0", {"none", "free"}, false},
+                      BannerCase{"user_said_yes", "1", {"free"}, true}),
+    tessaly::test::caseName);
+
+TEST_F(Scene, TheNoticeHonoursAPreferenceSetDuringTheRun) {
+    app.realSettings.set("UpdateChecker/CheckForUpdates", false);
+    load("Banner.qml");
+    app.fakeUpdates.setStatus("free");
+    EXPECT_FALSE(shown("bannerLabel"));
+}
+
+class SettingsPage : public Scene {
+protected:
+    QQuickItem* notify() { return item("notifyAboutUpdates"); }
+    QQuickItem* betas() { return item("includingBetas"); }
+    static bool checked(QQuickItem* box) { return box->property("checked").toBool(); }
+};
+
+TEST_F(SettingsPage, ShowsTheStoredChoicesWithoutWritingThem) {
+    app.realSettings.set("UpdateChecker/CheckForUpdates", false);
+    app.realSettings.set("UpdateChecker/IncludingBetas", true);
+    app.realSettings.set("OpenGLDriver", "angle-d3d9");
+    QSignalSpy writes(&app.realSettings, &Settings::changed);
+    load("PluginSettings.qml");
+
+    EXPECT_FALSE(checked(notify()));
+    EXPECT_TRUE(checked(betas()));
+    EXPECT_FALSE(betas()->isEnabled()) << "follows Notify about updates";
+    EXPECT_EQ(item("openGLDriver")->property("currentIndex").toInt(), 3);
+    EXPECT_EQ(writes.count(), 0);
+}
+
+TEST_F(SettingsPage, ADriverValueInOtherLetterCaseShowsAsAuto) {
+    app.realSettings.set("OpenGLDriver", "System");
+    load("PluginSettings.qml");
+    EXPECT_EQ(item("openGLDriver")->property("currentIndex").toInt(), 0);
+    EXPECT_EQ(item("openGLDriver")->property("displayText").toString(), "Auto");
+}
+
+TEST_F(SettingsPage, WritesEachChangeAtOnce) {
+    load("PluginSettings.qml");
+    QSignalSpy writes(&app.realSettings, &Settings::changed);
+    EXPECT_TRUE(checked(notify()));
+    EXPECT_FALSE(checked(betas()));
+
+    click(*view, betas());
+    click(*view, notify());
+    EXPECT_FALSE(betas()->isEnabled());
+    item("openGLDriver")->setProperty("currentIndex", 5);
+
+    ASSERT_EQ(writes.count(), 3);
+    EXPECT_EQ(writes[0], QVariantList({"UpdateChecker/IncludingBetas", true}));
+    EXPECT_EQ(writes[1], QVariantList({"UpdateChecker/CheckForUpdates", false}));
+    EXPECT_EQ(writes[2], QVariantList({"OpenGLDriver", "software"}));
+    EXPECT_EQ(app.realSettings.get("UpdateChecker/CheckForUpdates", true).toInt(), 0);
+}
+
+TEST_F(SettingsPage, ABetaBuildTicksTheBetaBoxAndNeverWritesIt) {
+    app.fakeAbout.betaVersion = true;
+    load("PluginSettings.qml");
+    QSignalSpy writes(&app.realSettings, &Settings::changed);
+
+    EXPECT_TRUE(checked(betas()));
+    EXPECT_FALSE(betas()->isEnabled());
+    click(*view, notify());
+    click(*view, notify());
+    betas()->setProperty("checked", false);  // even if it were changed somehow
+
+    for (const QList<QVariant>& write : writes) {
+        EXPECT_NE(write[0].toString(), "UpdateChecker/IncludingBetas");
+    }
+    EXPECT_FALSE(app.realSettings.get("UpdateChecker/IncludingBetas", QVariant()).isValid());
+}
+
+TEST_F(SettingsPage, ComingBackReadsEverythingAgainAndWritesNothing) {
+    load("PluginUI.qml");
+    click(*view, item("pageButton2"));
+    click(*view, notify());  // off
+    QSignalSpy writes(&app.realSettings, &Settings::changed);
+
+    click(*view, item("pageButton0"));
+    click(*view, item("pageButton2"));
+    EXPECT_FALSE(checked(notify()));
+    EXPECT_EQ(writes.count(), 0);
+}
+
+TEST_F(SettingsPage, OpensTheSystemFolder) {
+    OpenedUrls opened;
+    load("PluginSettings.qml");
+    click(*view, item("openSystemFolder"));
+    EXPECT_THAT(opened.urls, ElementsAre(QUrl::fromLocalFile("/tmp/Tessaly")));
+}
+
+}  // namespace
+
+#include "label_screens_test.moc"
