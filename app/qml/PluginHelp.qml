@@ -33,7 +33,8 @@ Quick.ScrollView {
                 width: parent.width - 32
                 bottomPadding: 8
                 wrapMode: Text.WordWrap
-                textFormat: Text.RichText
+                // Qt's light rich text: unlike full rich text it draws links in linkColor.
+                textFormat: Text.StyledText
                 font.pixelSize: 12
                 linkColor: "#faca43"
                 text: modelData

@@ -94,6 +94,7 @@ Item {
             CheckBox {
                 id: notify
                 objectName: "notifyAboutUpdates"
+                Layout.fillWidth: true
                 Layout.topMargin: 4
                 text: "Notify about updates"
                 onCheckedChanged: {
@@ -105,6 +106,7 @@ Item {
             CheckBox {
                 id: betas
                 objectName: "includingBetas"
+                Layout.fillWidth: true
                 text: "Including beta versions"
                 enabled: notify.checked && !app.about.betaVersion
                 onCheckedChanged: {

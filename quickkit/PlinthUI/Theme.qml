@@ -14,5 +14,5 @@ QtObject {
     readonly property color accent: "#e5c501"
     readonly property int fontSize: 12
     readonly property int titleFontSize: 20
-    readonly property int controlHeight: 28
+    readonly property int controlHeight: 22
 }

@@ -108,8 +108,8 @@ RowLayout {
         selectedTextColor: Theme.field
         leftPadding: 6
         rightPadding: 6
-        topPadding: 4
-        bottomPadding: 4
+        topPadding: 2
+        bottomPadding: 2
         // Digits with at most `precision` decimals, after a point or a comma; a sign only
         // where the range has room for negative values.
         validator: RegExpValidator {

@@ -1,0 +1,107 @@
+// Takes a picture of the real label window, as a user would see it: serves Tessaly as the
+// plug-in would (artwork 300 x 120 pt in a millimetre document), lets it open its window on
+// this program's display, and saves the window's part of the screen once its scene has asked
+// for the artwork and previewed the starting cone. Not a test: run it under a display, e.g.
+//
+//   xvfb-run -a -s "-screen 0 1024x768x24" build/dev/tests/app/window_snapshot out.png
+//
+// Tessaly gets a temporary folder and settings of its own, so its window opens where a first
+// run opens it, at (50, 50).
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include "child_process.h"
+#include "envelope.h"
+#include "fake_plugin.h"
+#include "local_socket_server.h"
+
+namespace {
+
+class Job : public fxpipe::IServerCallback {
+public:
+    std::string process_MessageFromClient(const std::string& message) override {
+        std::lock_guard<std::mutex> guard(lock_);
+        ++requests_;
+        return plugin_(fxpipe::unpack_Request(message));
+    }
+    int requests() {
+        std::lock_guard<std::mutex> guard(lock_);
+        return requests_;
+    }
+
+private:
+    std::mutex lock_;
+    int requests_ = 0;
+    tessaly::test::FakePlugin::Handler plugin_ = tessaly::test::sensiblePlugin(300);
+};
+
+void waitWithEvents(int milliseconds) {
+    QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: window_snapshot <picture.png>\n");
+        return 2;
+    }
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("runtime");
+    QFile::setPermissions(dir.filePath("runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Inherited by Tessaly; the pipe's folder is found through XDG_RUNTIME_DIR on both ends.
+    qputenv("TMPDIR", dir.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", dir.filePath("runtime").toUtf8());
+    qunsetenv("TESSALY_SCRIPT");
+
+    const std::string name = "tessaly_pipe_snapshot";
+    Job job;
+    fxpipe::LocalSocketServerImpl server(name, job);
+    server.create_Pipe();
+    std::unique_ptr<fxpipe::ChildProcess> child =
+        fxpipe::start_ChildProcess(TESSALY_EXECUTABLE, {"--pipe=" + name}, "");
+    const pid_t pid = static_cast<pid_t>(child->processId);
+    std::future<void> served = std::async(std::launch::async, [&] {
+        try {
+            server.connect(child.get());
+        } catch (const std::exception&) {
+            // The conversation ends when Tessaly is stopped below.
+        }
+    });
+
+    QDeadlineTimer deadline(20000);
+    while (job.requests() < 2 && !deadline.hasExpired()) {
+        waitWithEvents(10);
+    }
+    bool ok = job.requests() >= 2;
+    if (ok) {
+        waitWithEvents(1500);  // for the window to be mapped and drawn
+        const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(0, 50, 50, 600, 430);
+        ok = picture.save(QString::fromLocal8Bit(argv[1]));
+    }
+    ::kill(pid, SIGTERM);
+    served.wait();
+    if (!ok) {
+        std::fprintf(stderr, "window_snapshot: no picture (requests seen: %d)\n", job.requests());
+    }
+    return ok ? 0 : 1;
+}
