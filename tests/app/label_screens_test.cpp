@@ -167,6 +167,18 @@ TEST_F(Scene, EachEditWritesTheControllerOnceInPoints) {
     EXPECT_EQ(item("alignment")->property("displayText").toString(), "Cone Center");
 }
 
+TEST_F(Scene, TheLabelPageFitsTheWindowWithItsMargin) {
+    load("PluginUI.qml");
+    app.inform(314.15, 100, kMillimetresPerPoint, "mm");
+    app.answer(false, true, 300);
+    for (const char* name : {"cancelButton", "commitButton", "circumferenceRow"}) {
+        QQuickItem* it = item(name);
+        const QRectF box = it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
+        EXPECT_LE(box.bottom(), 430 - 16) << name;
+        EXPECT_LE(box.right(), 600 - 16) << name;
+    }
+}
+
 TEST_F(Scene, TheAlignmentListOffersTheThreeEdgesAndFollowsTheController) {
     load("PluginUI.qml");
     QQuickItem* list = item("alignment");
