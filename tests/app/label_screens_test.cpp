@@ -319,7 +319,7 @@ TEST_F(Scene, APageButtonShowsHoverAndPressedLooks) {
     const QPoint centre = tessaly::test::centreOf(button);
 
     EXPECT_THAT(source(), HasSubstr("settings-inactive-normal.png"));
-    QTest::mouseMove(view.get(), centre);
+    tessaly::test::hoverTo(*view, centre);
     EXPECT_THAT(source(), HasSubstr("settings-inactive-hover.png"));
     QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, centre);
     EXPECT_THAT(source(), HasSubstr("settings-inactive-pressed.png"));
@@ -367,7 +367,10 @@ TEST_P(UpdateNotice, AppearsForAFreeUpdateUnlessTheUserSaidNo) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray("[UpdateChecker]\nCheckForUpdates=") + c.storedNotify + "\n");
         file.close();
-        app.realSettings.removeValue("Nothing");  // makes the store read the file again
+        // Every settings object of the process shares what was read; make them read again.
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Quillmoor", "Tessaly").sync();
+        ASSERT_EQ(app.realSettings.get("UpdateChecker/CheckForUpdates", true),
+                  QVariant(QString(c.storedNotify)));
     }
     OpenedUrls opened;
     app.fakeUpdates.setStatus(c.statuses.front());

@@ -196,7 +196,7 @@ TEST(ClampToScreens, KeepsARectangleOnlyWhenMoreThan2500SquarePixelsShow) {
 }
 
 TEST_F(LabelWindow, RemembersItsPositionUnderItsOwnKeyWhenDestroyed) {
-    Settings().set("InstallerWindowPos", QPoint(300, 200));
+    Settings().set("InstallerWindowPos", QPoint(60, 100));
     openWindow().move(140, 90);
     window->show();
     const QPoint where = window->geometry().topLeft();
@@ -204,7 +204,7 @@ TEST_F(LabelWindow, RemembersItsPositionUnderItsOwnKeyWhenDestroyed) {
     window.reset();  // the last reference
 
     EXPECT_EQ(stored("PluginWindowPos").toPoint(), where);
-    EXPECT_EQ(stored("InstallerWindowPos").toPoint(), QPoint(300, 200));
+    EXPECT_EQ(stored("InstallerWindowPos").toPoint(), QPoint(60, 100));
 
     // The next run opens it there.
     AppController next(plugin);
@@ -215,18 +215,18 @@ TEST_F(LabelWindow, RemembersItsPositionUnderItsOwnKeyWhenDestroyed) {
 
 TEST_F(LabelWindow, TheInstallerWindowKeepsItsOwnPosition) {
     Settings().set("PluginWindowPos", QPoint(120, 80));
-    Settings().set("InstallerWindowPos", QPoint(300, 200));
+    Settings().set("InstallerWindowPos", QPoint(60, 100));
     {
         MainWindow installer(RunMode::Installer, &controller);
         installer.initialize();
         EXPECT_EQ(installer.windowTitle(), "Tessaly Plugin Installer");
-        EXPECT_EQ(installer.geometry().topLeft(), QPoint(300, 200));
-        installer.move(310, 210);
+        EXPECT_EQ(installer.geometry().topLeft(), QPoint(60, 100));
+        installer.move(70, 110);
     }
     // That scene is not part of this build: the window goes on without it, as it does with
     // any scene that fails to load, and only Qt's warnings tell.
     EXPECT_THAT(warnings.take(), HasSubstr("qrc:/qml/InstallerUI.qml"));
-    EXPECT_EQ(stored("InstallerWindowPos").toPoint(), QPoint(310, 210));
+    EXPECT_EQ(stored("InstallerWindowPos").toPoint(), QPoint(70, 110));
     EXPECT_EQ(stored("PluginWindowPos").toPoint(), QPoint(120, 80));
 }
 

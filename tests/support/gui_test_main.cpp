@@ -1,7 +1,9 @@
 // GoogleTest's main with a widgets application around it, for tests that show windows and
 // QML scenes. Scenes are drawn by Qt Quick's software renderer, so no test needs OpenGL, and
-// without a platform chosen the windows are offscreen (the build lists the tests with no
-// display at all).
+// windows go to Qt's minimal platform whatever the environment says: no display is needed
+// (the build lists the tests without one), and unlike the offscreen platform it does not
+// leak its screen at exit, which the sanitizer build would report as a failure. Its one
+// screen is 240 x 320 and it has no cursor to move.
 
 #include <gtest/gtest.h>
 
@@ -11,9 +13,7 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    qputenv("QT_QPA_PLATFORM", "minimal");
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Quillmoor");

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QString>
@@ -121,6 +122,14 @@ inline QPoint centreOf(QQuickItem* item) {
 
 inline void click(QQuickWidget& view, QQuickItem* item) {
     QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, centreOf(item));
+}
+
+// Moves the mouse over `pos` without a button, for hover effects. Sent to the widget itself:
+// with no cursor on the platform, moving the cursor would not reach it.
+inline void hoverTo(QQuickWidget& view, QPoint pos) {
+    QMouseEvent move(QEvent::MouseMove, pos, view.mapToGlobal(pos), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &move);
 }
 
 // Clicks into a text field, selects what it holds and types `text` over it.
