@@ -11,6 +11,21 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Qt Quick's software renderer (Qt 5.15) never frees the textures it makes for images: the
+// render context's cache and the image's texture factory hold each other. Those leaks, and
+// nothing else, are left out of the leak report; naming their frames needs the full stack
+// of every allocation, which the fast unwinder cannot walk through Qt's libraries.
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:QSGRenderContext::textureForFactory\n"
+           "leak:QQuickTextureFactory::textureFactoryForImage\n"
+           "leak:QQuickImage::updatePaintNode\n";
+}
+#endif
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "minimal");
