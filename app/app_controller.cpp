@@ -72,6 +72,13 @@ AboutPresenter* AppController::about() {
     return about_.get();
 }
 
+PluginsInstaller* AppController::pluginsInstaller() {
+    if (!pluginsInstaller_) {
+        pluginsInstaller_ = std::make_shared<PluginsInstaller>();
+    }
+    return pluginsInstaller_.get();
+}
+
 QUrl AppController::systemFolderUrl() const {
     return QUrl::fromLocalFile(QtErrorHandling::logFolder());
 }

@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include "about_presenter.h"
+#include "plugins_installer.h"
 #include "settings.h"
 
 namespace fxpipe {
@@ -24,13 +25,13 @@ class IServerConnection;
 
 class AppController : public QObject {
     Q_OBJECT
-    // The window, the update presenter and the installer are published with their classes;
-    // until then these read as null.
+    // The window and the update presenter are published with their classes; until then these
+    // read as null.
     Q_PROPERTY(QObject* window READ window CONSTANT)
     Q_PROPERTY(Settings* settings READ settings CONSTANT)
     Q_PROPERTY(QObject* updates READ updates CONSTANT)
     Q_PROPERTY(AboutPresenter* about READ about CONSTANT)
-    Q_PROPERTY(QObject* pluginsInstaller READ pluginsInstaller CONSTANT)
+    Q_PROPERTY(PluginsInstaller* pluginsInstaller READ pluginsInstaller CONSTANT)
     Q_PROPERTY(QUrl systemFolderUrl READ systemFolderUrl CONSTANT)
     Q_PROPERTY(bool macStartedFromDMG READ macStartedFromDMG CONSTANT)
     Q_PROPERTY(double labelWidth READ labelWidth NOTIFY infoChanged)
@@ -68,7 +69,7 @@ public:
     Settings* settings();
     QObject* updates() const { return nullptr; }
     AboutPresenter* about();
-    QObject* pluginsInstaller() const { return nullptr; }
+    PluginsInstaller* pluginsInstaller();
     QUrl systemFolderUrl() const;
     bool macStartedFromDMG() const { return false; }
 
@@ -120,6 +121,7 @@ private:
     // Declared in this order so that the connection goes first and the settings last.
     std::shared_ptr<Settings> settings_;
     std::shared_ptr<AboutPresenter> about_;
+    std::shared_ptr<PluginsInstaller> pluginsInstaller_;
     std::shared_ptr<fxpipe::IServerConnection> connection_;
 
     double labelWidth_ = 0;

@@ -10,7 +10,9 @@
 #include "app_controller.h"
 #include "application.h"
 #include "command_line.h"
+#include "installer_child.h"
 #include "logger.h"
+#include "plugins_installer.h"
 #include "qt_error_handling.h"
 #include "qt_messages.h"
 #include "settings.h"
@@ -31,11 +33,14 @@ void registerQmlTypes() {
     qmlRegisterType<AppController>("Tessaly", 1, 0, "App");
     qRegisterMetaType<AboutPresenter*>("AboutPresenter *");
     qRegisterMetaType<Settings*>("Settings *");
-    // "UpdateCheckerPresenter *" and "PluginsInstaller *" join here with their classes.
+    qRegisterMetaType<PluginsInstaller*>("PluginsInstaller *");
+    // "UpdateCheckerPresenter *" joins here with its class.
 }
 
 GlobalInitializer::GlobalInitializer(int argc, char** argv) {
     CommandLine::instance().parse(process_arguments(argc, argv));
+    // The installer child's work, for RunMode::InstallerCommandLine.
+    CommandLine::instance().setInstallerActions({installPlugins, uninstallPlugins});
 
     // The installer child (often started without access to the user's display) and a
     // scripted job show no window, so they must not need a display to start at all.
