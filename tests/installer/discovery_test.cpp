@@ -134,6 +134,9 @@ struct VersionCase {
     const char* warning;  // empty: accepted
     int majorVersion;
 };
+void PrintTo(const VersionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DiscoveryVersion : public ::testing::TestWithParam<VersionCase> {};
 

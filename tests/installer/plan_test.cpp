@@ -79,6 +79,9 @@ struct DamageCase {
     const char* name;
     std::function<void(QDataStream&)> write;
 };
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlanFileDamage : public ::testing::TestWithParam<DamageCase> {};
 
@@ -253,6 +256,9 @@ struct RefusalCase {
     std::function<QVariant(const RunPlan&)> entry;
     const char* reason;
 };
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlanRefusal : public RunPlan, public ::testing::WithParamInterface<RefusalCase> {};
 
