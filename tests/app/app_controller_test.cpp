@@ -355,6 +355,12 @@ TEST_F(Controller, SharedObjectsAreMadeOnceOnFirstRead) {
     EXPECT_EQ(controller.property("settings").value<Settings*>(), settings);
     EXPECT_EQ(controller.property("about").value<AboutPresenter*>(), about);
     EXPECT_EQ(controller.property("macStartedFromDMG").toBool(), false);
+
+    PluginsInstaller* installer = controller.pluginsInstaller();
+    ASSERT_NE(installer, nullptr);
+    EXPECT_EQ(installer->parent(), nullptr);
+    EXPECT_EQ(controller.pluginsInstaller(), installer);
+    EXPECT_EQ(controller.property("pluginsInstaller").value<PluginsInstaller*>(), installer);
 }
 
 // The folder the settings page opens must be the one the log is written to, under the user's
