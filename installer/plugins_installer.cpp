@@ -93,8 +93,13 @@ bool PluginsInstaller::install() {
         return false;
     }
     const QString extensions = extensionsFolder(program_);
-    writePlan(planFile, installationPlan(installations_, extensions));
-    planFile.flush();
+    // A plan cut short by a full disk would read as an empty one, which the child carries out
+    // successfully: the run would pass for a success while changing nothing.
+    if (!writePlan(planFile, installationPlan(installations_, extensions)) || !planFile.flush()) {
+        logstream(log_level::error) << "Can't install extensions: failed to write a temporary file";
+        setErrors("Unable to install plugins.", "Please contact the developers.");
+        return false;
+    }
     const QString planPath = QDir::toNativeSeparators(planFile.fileName());
     logstream(log_level::information) << "Installation instructions stored to: " << planPath;
     logstream(log_level::information) << "Running child process with extra privileges";

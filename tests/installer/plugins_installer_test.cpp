@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include "installer_fixture.h"
 #include "plugins_installer.h"
 
@@ -172,6 +175,37 @@ TEST_F(Install, WithoutAPlanFileNothingRuns) {
     EXPECT_EQ(signals_, (QStringList{"errorTitle", "errorDescription"}));
     EXPECT_THAT(log.lines(),
                 ElementsAre("ERROR: Can't install extensions: failed to create a temporary file"));
+    EXPECT_FALSE(QFile::exists(child + ".ran"));
+}
+
+TEST_F(Install, APlanThatCannotBeWrittenWholeIsNotRun) {
+    const QString child = registry.root() + "/child";
+    QFile script(child);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\ntouch \"$0.ran\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    PluginsInstaller installer(child);
+    installer.findIllustrators();
+    recordSignals(installer);
+
+    // A disk that fills up after a few bytes of the plan.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const rlimit small{16, saved.rlim_max};
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    LogCapture log;
+    const bool installed = installer.install();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(installed);
+    EXPECT_EQ(installer.errorTitle(), "Unable to install plugins.");
+    EXPECT_EQ(installer.errorDescription(), "Please contact the developers.");
+    EXPECT_EQ(signals_, (QStringList{"errorTitle", "errorDescription"}));
+    EXPECT_THAT(log.lines(),
+                ElementsAre("ERROR: Can't install extensions: failed to write a temporary file"));
     EXPECT_FALSE(QFile::exists(child + ".ran"));
 }
 
