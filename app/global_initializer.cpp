@@ -11,6 +11,7 @@
 #include "application.h"
 #include "command_line.h"
 #include "logger.h"
+#include "opengl_selection.h"
 #include "qt_error_handling.h"
 #include "qt_messages.h"
 #include "settings.h"
@@ -72,9 +73,10 @@ void GlobalInitializer::initialize(const std::shared_ptr<Application>&) {
     QSurfaceFormat::setDefaultFormat(format);
 
     toolbox::logstream(toolbox::log_level::information);
-    // The OpenGL driver choice belongs here once it is part of the build: it may set variables
-    // that Qt reads only when the first window's context is made, so it must come before any
-    // window.
+    // May set variables that Qt reads only when the first window's context is made, so it
+    // must come before any window.
+    toolbox::gpu::select_opengl_driver(
+        [] { return Settings().get("OpenGLDriver", QString()).toString(); });
     toolbox::logstream(toolbox::log_level::information)
         << "Tessaly " << QCoreApplication::applicationVersion() << ", running on "
         << toolbox::system_description();
