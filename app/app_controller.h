@@ -2,7 +2,7 @@
 
 // The one object every QML scene sees, as "app": the client side of one labelling job in
 // RunMode::Plugin, and in every window mode the root of the shared objects (settings, about
-// data, later the window, the update presenter and the installer).
+// data, the update presenter, later the window and the installer).
 //
 // GUI thread only. Every exchange with the plug-in is a synchronous request and reply that
 // blocks the GUI thread until the plug-in has answered; no exception reaches QML: failed
@@ -17,6 +17,7 @@
 
 #include "about_presenter.h"
 #include "settings.h"
+#include "update_checker.h"
 
 namespace fxpipe {
 class IServerConnection;
@@ -24,11 +25,11 @@ class IServerConnection;
 
 class AppController : public QObject {
     Q_OBJECT
-    // The window, the update presenter and the installer are published with their classes;
-    // until then these read as null.
+    // The window and the installer are published with their classes; until then these read
+    // as null.
     Q_PROPERTY(QObject* window READ window CONSTANT)
     Q_PROPERTY(Settings* settings READ settings CONSTANT)
-    Q_PROPERTY(QObject* updates READ updates CONSTANT)
+    Q_PROPERTY(UpdateCheckerPresenter* updates READ updates CONSTANT)
     Q_PROPERTY(AboutPresenter* about READ about CONSTANT)
     Q_PROPERTY(QObject* pluginsInstaller READ pluginsInstaller CONSTANT)
     Q_PROPERTY(QUrl systemFolderUrl READ systemFolderUrl CONSTANT)
@@ -66,7 +67,9 @@ public:
 
     QObject* window() const { return nullptr; }
     Settings* settings();
-    QObject* updates() const { return nullptr; }
+    // The same presenter throughout the run. Reading it cancels the automatic update check:
+    // whoever takes the presenter checks when it wants to.
+    UpdateCheckerPresenter* updates();
     AboutPresenter* about();
     QObject* pluginsInstaller() const { return nullptr; }
     QUrl systemFolderUrl() const;
@@ -121,6 +124,8 @@ private:
     std::shared_ptr<Settings> settings_;
     std::shared_ptr<AboutPresenter> about_;
     std::shared_ptr<fxpipe::IServerConnection> connection_;
+    // Destroyed after the fields below and before the shared objects above.
+    std::unique_ptr<UpdateChecker> updateChecker_;
 
     double labelWidth_ = 0;
     double labelHeight_ = 0;

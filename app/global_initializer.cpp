@@ -17,6 +17,7 @@
 #include "settings.h"
 #include "startup_platform.h"
 #include "system_info.h"
+#include "update_checker_presenter.h"
 
 bool isScriptedRun() {
     return CommandLine::instance().mode() == RunMode::Plugin &&
@@ -32,7 +33,8 @@ void registerQmlTypes() {
     qmlRegisterType<AppController>("Tessaly", 1, 0, "App");
     qRegisterMetaType<AboutPresenter*>("AboutPresenter *");
     qRegisterMetaType<Settings*>("Settings *");
-    // "UpdateCheckerPresenter *" and "PluginsInstaller *" join here with their classes.
+    qRegisterMetaType<UpdateCheckerPresenter*>("UpdateCheckerPresenter *");
+    // "PluginsInstaller *" joins here with its class.
 }
 
 GlobalInitializer::GlobalInitializer(int argc, char** argv) {
