@@ -16,9 +16,39 @@
 
 #include "exceptions.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSALY_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSALY_LEAK_CHECKED 1
+#endif
+#endif
+
+#ifdef TESSALY_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace toolbox::gpu {
 
 namespace {
+
+// Drivers lose a little memory for good when their display is terminated (Mesa does, and
+// unloads the code that still pointed at it). Sanitized builds would report that at exit as a
+// leak of ours, so they do not check what the driver allocates on this thread during a probe.
+#ifdef TESSALY_LEAK_CHECKED
+class DriverAllocations {
+public:
+    DriverAllocations() { __lsan_disable(); }
+    ~DriverAllocations() { __lsan_enable(); }
+    DriverAllocations(const DriverAllocations&) = delete;
+    DriverAllocations& operator=(const DriverAllocations&) = delete;
+};
+#else
+class DriverAllocations {
+public:
+    DriverAllocations() {}
+};
+#endif
 
 using GetStringFn = const unsigned char* (*)(unsigned int);
 
@@ -212,6 +242,7 @@ public:
             return false;
         }
         try {
+            const DriverAllocations unchecked;
             EglSession session(egl);
             session.open();
             DriverInfo read{driverString(getString, kGlVersion), driverString(getString, kGlVendor),
