@@ -2,7 +2,8 @@
 
 // The update request: asks the update service at its path "/updates" whether a newer version
 // exists, follows redirections, and hands on the JSON answer as a map. GUI thread only; the
-// transfer runs asynchronously through Qt's network access manager.
+// transfer runs asynchronously through Qt's network access manager. Destroying the request
+// drops a transfer under way without a reply.
 //
 // The answer is outside input. Nothing in it is fetched or run: it is parsed as JSON and
 // handed on. Redirections may lead only to HTTPS addresses, at most kMaxRedirections of them

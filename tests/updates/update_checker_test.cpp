@@ -63,6 +63,13 @@ QByteArray answer(const char* version, int beta = 0) {
                                QByteArray::number(beta) + "}");
 }
 
+// Lets the event loop run until timers scheduled before now with no delay have fired.
+void runDueTimers() {
+    bool reached = false;
+    QTimer::singleShot(20, [&] { reached = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reached; }, kDeadlineMs));
+}
+
 class UpdateCheck : public ::testing::Test {
 protected:
     UpdateCheck() {
@@ -244,6 +251,19 @@ TEST_F(UpdateCheck, ASecondCheckWhileOneIsUnderWaySendsNothing) {
     EXPECT_THAT(outcomes, ElementsAre("none", "none"));
 }
 
+// The application may close while a check is under way.
+TEST_F(UpdateCheck, ACheckerGoneMidRequestAnswersNothing) {
+    auto checker = makeChecker();
+    const auto presenter = checker->presenter();
+    presenter->startChecking();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, kDeadlineMs));
+    checker.reset();
+    runDueTimers();
+
+    EXPECT_TRUE(outcomes.empty());
+    EXPECT_EQ(presenter->status(), "checking");
+}
+
 TEST_F(UpdateCheck, FollowsRedirectionsRelativeAndAbsolute) {
     server.route("/updates", LocalHttpServer::redirect("/moved"));
     server.route("/moved", LocalHttpServer::redirect(server.address().toEncoded() + "/final"));
@@ -388,13 +408,6 @@ TEST_F(UpdateCheck, TheAutomaticCheckRunsWhenStillPending) {
     EXPECT_FALSE(auto_check_pending);
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_EQ(checker->presenter()->status(), "none");
-}
-
-// Lets the event loop run until timers scheduled before now with no delay have fired.
-void runDueTimers() {
-    bool reached = false;
-    QTimer::singleShot(20, [&] { reached = true; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reached; }, kDeadlineMs));
 }
 
 TEST_F(UpdateCheck, TheAutomaticCheckDoesNothingOnceThePresenterIsTaken) {
