@@ -108,7 +108,8 @@ QString usageText() {
         "  --cancel         cancel the job instead of committing it; the document is written\n"
         "                   as it was and the exit code is 1\n"
         "  --output FILE    where the result goes, by its extension: .svg (the document),\n"
-        "                   .png or .pdf (a picture of the active artboard)\n"
+        "                   .png or .pdf (a picture of the active artboard, grown where the\n"
+        "                   bent label reaches beyond it)\n"
         "  --dpi N          the resolution of a PNG in dots per inch (default 72)\n"
         "\n"
         "The last line on standard output is the application's last answer, in JSON; messages\n"
@@ -350,16 +351,28 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
         return kExitNoPlugin;
     }
 
-    bool committed = false;
-    for (ArtId id : labelEnvelopes(document))
-        committed = committed || !before.count(id);
+    ArtId label = kNoArt;
+    for (ArtId id : labelEnvelopes(document)) {
+        if (!before.count(id))
+            label = id;
+    }
+    const bool committed = label != kNoArt;
     if (!committed && !options.cancel) {
         say("the label job was not committed (the cone was refused or the job failed); "
             "nothing written");
         return kExitNotCommitted;
     }
 
-    const Rect area = outputArea(document);
+    // A label bent onto a cone reaches beyond the rectangle it was made from (in artboard mode,
+    // the artboard itself): the picture takes in all of it that shows.
+    Rect area = outputArea(document);
+    if (committed) {
+        bool empty = true;
+        const Rect bent = paintedBounds(document, label, &empty);
+        bool none = false;
+        if (!empty)
+            unite(area, none, bent);
+    }
     bool written = false;
     switch (*formatOf(options.output)) {
         case Format::Svg:

@@ -4,12 +4,14 @@
 #include <QImageReader>
 #include <QPageSize>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QPdfWriter>
 #include <QSaveFile>
 
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "warp.h"
@@ -51,14 +53,17 @@ QRectF fitPicture(const QRectF& frame, const QSizeF& size, const QString& aspect
                   fitted.height());
 }
 
+// Walks the document as it is drawn: painting with a QPainter, or measuring the extent of what
+// would be painted.
 class Painter {
 public:
-    Painter(const Document& doc, QPainter& painter) : doc_(doc), painter_(painter) {
+    Painter(const Document& doc, QPainter& painter) : doc_(doc), painter_(&painter) {
         // A quarter of a device pixel, in document points.
         const QTransform t = painter.combinedTransform();
         const double scale = std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
         tolerance_ = scale > 0 ? std::clamp(0.25 / scale, 1e-3, 1.0) : 0.25;
     }
+    Painter(const Document& doc, QRectF* extent) : doc_(doc), extent_(extent), tolerance_(0.05) {}
 
     void drawLayers() {
         for (const Layer& layer : doc_.layers()) {
@@ -66,22 +71,56 @@ public:
                 drawMembers(layer.group);
         }
     }
+    void drawArt(ArtId id);
+    bool measured() const { return measured_; }
 
 private:
-    void drawArt(ArtId id);
     void drawMembers(ArtId id);
     void drawPath(const Art& art);
     void drawImage(const Art& art);
     void drawEnvelope(const Art& art);
     QPainterPath outline(const Art& art) const;
+    // Measuring: adds what would be painted over `r` (document points), as far as the clips
+    // around it let it show.
+    void record(const QRectF& r);
 
     const Document& doc_;
-    QPainter& painter_;
+    QPainter* painter_ = nullptr;  // null while measuring
+    QRectF* extent_ = nullptr;     // what was measured so far; null when empty
+    bool measured_ = false;
     double tolerance_;
     // The envelopes being drawn, outermost first: geometry inside them is bent by each, the
     // innermost first.
     std::vector<const MeshMap*> bends_;
+    // Measuring: the extent each clip around the art leaves, innermost last.
+    std::vector<QRectF> clips_;
 };
+
+// An intersection that keeps rectangles of no width or height (straight lines).
+std::optional<QRectF> overlap(const QRectF& a, const QRectF& b) {
+    const double x0 = std::max(a.left(), b.left()), x1 = std::min(a.right(), b.right());
+    const double y0 = std::max(a.top(), b.top()), y1 = std::min(a.bottom(), b.bottom());
+    if (x0 > x1 || y0 > y1)
+        return std::nullopt;
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
+void Painter::record(const QRectF& r) {
+    std::optional<QRectF> shown = r.normalized();
+    if (!clips_.empty())
+        shown = overlap(*shown, clips_.back());
+    if (!shown)
+        return;
+    if (!measured_) {
+        *extent_ = *shown;
+        measured_ = true;
+    } else {
+        const QRectF& e = *extent_;
+        *extent_ = QRectF(
+            QPointF(std::min(e.left(), shown->left()), std::min(e.top(), shown->top())),
+            QPointF(std::max(e.right(), shown->right()), std::max(e.bottom(), shown->bottom())));
+    }
+}
 
 QPainterPath Painter::outline(const Art& art) const {
     PainterPathSink target;
@@ -116,14 +155,27 @@ void Painter::drawMembers(ArtId id) {
     QPainterPath clip = outline(*clipping.front());
     for (size_t k = 1; k < clipping.size(); ++k)
         clip = clip.united(outline(*clipping[k]));
-    painter_.save();
-    painter_.setClipPath(clip, Qt::IntersectClip);
+    if (painter_) {
+        painter_->save();
+        painter_->setClipPath(clip, Qt::IntersectClip);
+    } else {
+        // Nothing shows outside the clip, nor outside the clips around it.
+        std::optional<QRectF> shown = clip.boundingRect();
+        if (!clips_.empty())
+            shown = overlap(*shown, clips_.back());
+        if (!shown)
+            return;
+        clips_.push_back(*shown);
+    }
     for (ArtId m : group->members) {
         const Art* member = doc_.art(m);
         if (member && !member->clipping)
             drawArt(m);
     }
-    painter_.restore();
+    if (painter_)
+        painter_->restore();
+    else
+        clips_.pop_back();
 }
 
 void Painter::drawArt(ArtId id) {
@@ -157,8 +209,12 @@ void Painter::drawPath(const Art& art) {
     if (!fill && !stroke)
         return;
     const QPainterPath path = outline(art);
-    if (fill)
-        painter_.fillPath(path, colorOf(s.fill, s.fillOpacity));
+    if (fill) {
+        if (painter_)
+            painter_->fillPath(path, colorOf(s.fill, s.fillOpacity));
+        else
+            record(path.boundingRect());
+    }
     if (stroke) {
         static constexpr Qt::PenCapStyle kCaps[] = {Qt::FlatCap, Qt::RoundCap, Qt::SquareCap};
         static constexpr Qt::PenJoinStyle kJoins[] = {Qt::MiterJoin, Qt::RoundJoin, Qt::BevelJoin};
@@ -168,11 +224,18 @@ void Painter::drawPath(const Art& art) {
         // The document's limit is the miter's length over the stroke width, Qt's how far the
         // miter reaches from the joint in stroke widths: half as much.
         pen.setMiterLimit((s.miterLimit >= 1 ? s.miterLimit : 4) / 2);
-        painter_.strokePath(path, pen);
+        if (painter_)
+            painter_->strokePath(path, pen);
+        else
+            record(QPainterPathStroker(pen).createStroke(path).boundingRect());
     }
 }
 
 void Painter::drawImage(const Art& art) {
+    if (!painter_) {
+        record(art.toDocument.mapRect(art.frame));
+        return;
+    }
     QImage picture;
     if (art.type == ArtType::Raster) {
         picture = QImage::fromData(art.data);
@@ -182,25 +245,25 @@ void Painter::drawImage(const Art& art) {
         reader.setAutoTransform(true);
         picture = reader.read();
     }
-    painter_.save();
-    painter_.setTransform(art.toDocument, true);
+    painter_->save();
+    painter_->setTransform(art.toDocument, true);
     if (picture.isNull()) {
         const QRectF& f = art.frame;
         QPen pen(QColor(150, 150, 150));
         pen.setCosmetic(true);
-        painter_.setPen(pen);
-        painter_.setBrush(QColor(225, 225, 225));
-        painter_.drawRect(f);
-        painter_.drawLine(f.topLeft(), f.bottomRight());
-        painter_.drawLine(f.topRight(), f.bottomLeft());
+        painter_->setPen(pen);
+        painter_->setBrush(QColor(225, 225, 225));
+        painter_->drawRect(f);
+        painter_->drawLine(f.topLeft(), f.bottomRight());
+        painter_->drawLine(f.topRight(), f.bottomLeft());
     } else {
         bool slice = false;
         const QRectF target = fitPicture(art.frame, picture.size(), art.aspect, &slice);
         if (slice)
-            painter_.setClipRect(art.frame, Qt::IntersectClip);
-        painter_.drawImage(target, picture);
+            painter_->setClipRect(art.frame, Qt::IntersectClip);
+        painter_->drawImage(target, picture);
     }
-    painter_.restore();
+    painter_->restore();
 }
 
 void Painter::drawEnvelope(const Art& art) {
@@ -230,6 +293,17 @@ void renderDocument(const Document& document, QPainter& painter) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     Painter(document, painter).drawLayers();
     painter.restore();
+}
+
+Rect paintedBounds(const Document& document, ArtId id, bool* empty) {
+    QRectF extent;
+    Painter measure(document, &extent);
+    measure.drawArt(id);
+    if (empty)
+        *empty = !measure.measured();
+    if (!measure.measured())
+        return Rect{};
+    return Rect{extent.left(), extent.top(), extent.right(), extent.bottom()};
 }
 
 Rect outputArea(const Document& document) {

@@ -52,6 +52,12 @@ private:
 // Curves bent by envelopes stay within a quarter of a device pixel of the exact bend.
 void renderDocument(const Document& document, QPainter& painter);
 
+// The extent of what drawing `id` paints, in document points: fills, strokes at their width,
+// images' frames, as far as the clipping paths inside it let them show, bent by the envelopes
+// inside it (and by `id` itself when it is one).
+// Art that paints nothing (hidden, unpainted, clipped away) sets *empty.
+Rect paintedBounds(const Document& document, ArtId id, bool* empty = nullptr);
+
 // The area a picture of the document shows: the active artboard, else the first artboard,
 // else the extent of the visible art, else a Letter page at the origin.
 Rect outputArea(const Document& document);

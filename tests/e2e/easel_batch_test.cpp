@@ -17,13 +17,15 @@
 #include "batch.h"
 #include "case_name.h"
 #include "document.h"
+#include "renderer.h"
 #include "svg.h"
 #include "warp.h"
 
 namespace tessaly::e2e {
 namespace {
 
-// Two pages in millimetres: a box with a clipped stripe on the first, a badge on the second.
+// Two pages in millimetres: a box with clipped stripes on the first, a card with a badge
+// filling the second.
 constexpr char kDrawing[] = R"svg(<svg xmlns="http://www.w3.org/2000/svg"
     xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape"
     xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd"
@@ -38,6 +40,7 @@ constexpr char kDrawing[] = R"svg(<svg xmlns="http://www.w3.org/2000/svg"
     <g id="stripes" clip-path="url(#inside)">
       <path d="M0 35 H120 V45 H0 Z" fill="#f2c230"/>
     </g>
+    <rect id="card" x="130" y="0" width="120" height="80" fill="#f4ecd8"/>
     <circle id="badge" cx="190" cy="40" r="25" fill="#c03030"/>
   </g>
 </svg>
@@ -188,23 +191,47 @@ TEST_F(EaselBatch, ARefusedConeWritesNothing) {
     EXPECT_FALSE(QFile::exists(path("out.png")));
 }
 
-// Pictures show the active artboard: the second page, 120 x 80 mm.
-TEST_F(EaselBatch, ArtboardJobsArePicturedAtTheirArtboardsSize) {
-    const EaselRun png = run({"--batch", path("cup.svg"), "--artboard", "2", "--top", "90mm",
-                              "--bottom", "70mm", "--output", path("back.png"), "--dpi", "50.8"});
+// A picture shows the active artboard, 120 x 80 mm here, drawn at 2 pixels a millimetre.
+TEST_F(EaselBatch, APictureShowsTheActiveArtboard) {
+    // A nearly cylindrical cup bends the box so little that it stays on its page.
+    const EaselRun png = run({"--batch", path("cup.svg"), "--select", "box", "--top", "300mm",
+                              "--bottom", "280mm", "--output", path("front.png"), "--dpi", "50.8"});
     ASSERT_TRUE(png.finished);
     ASSERT_EQ(png.exitCode, easel::kExitCommitted) << png.err.toStdString();
-    const QImage image(path("back.png"));
-    EXPECT_EQ(image.size(), QSize(240, 160)) << "2 pixels a millimetre";
-    EXPECT_GT(qRed(image.pixel(120, 80)), 150) << "the badge, bent but still in the middle";
-    EXPECT_LT(qGreen(image.pixel(120, 80)), 100);
+    const QImage image(path("front.png"));
+    EXPECT_EQ(image.size(), QSize(240, 160));
+    EXPECT_GT(qBlue(image.pixel(120, 50)), 150) << "the box, above the stripe";
+    EXPECT_GT(qRed(image.pixel(120, 80)), 200) << "the clipped stripe across its middle";
+    EXPECT_EQ(image.pixel(5, 5), qRgb(255, 255, 255));
 
-    const EaselRun pdf =
-        run({"--batch", path("cup.svg"), "--artboard", "2", "--output", path("back.pdf")});
+    const EaselRun pdf = run({"--batch", path("cup.svg"), "--select", "box", "--top", "300mm",
+                              "--bottom", "280mm", "--output", path("front.pdf")});
     ASSERT_EQ(pdf.exitCode, easel::kExitCommitted) << pdf.err.toStdString();
-    QFile file(path("back.pdf"));
+    QFile file(path("front.pdf"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith("%PDF-"));
+}
+
+// An artboard bent onto a tapered cup reaches beyond itself; the picture takes the label in.
+TEST_F(EaselBatch, APictureOfAnArtboardJobTakesInTheWholeLabel) {
+    const QStringList job = {"--batch", path("cup.svg"), "--artboard", "2",
+                             "--top",   "90mm",          "--bottom",   "70mm"};
+    const EaselRun svg = run(job + QStringList{"--output", path("back.svg")});
+    ASSERT_EQ(svg.exitCode, easel::kExitCommitted) << svg.err.toStdString();
+    const EaselRun png = run(job + QStringList{"--output", path("back.png"), "--dpi", "50.8"});
+    ASSERT_EQ(png.exitCode, easel::kExitCommitted) << png.err.toStdString();
+
+    easel::Document doc;
+    QString error;
+    ASSERT_TRUE(easel::readSvgFile(path("back.svg"), &doc, &error)) << error.toStdString();
+    ASSERT_EQ(labels(doc).size(), 1u);
+    easel::Rect area = doc.artboards().at(1).bounds;
+    bool empty = false;
+    easel::unite(area, empty, easel::paintedBounds(doc, labels(doc)[0]->id));
+    const QImage image(path("back.png"));
+    EXPECT_EQ(image.size(),
+              QSize(qRound(area.width() / 72 * 50.8), qRound(area.height() / 72 * 50.8)));
+    EXPECT_GT(image.height(), 160) << "the bent artboard is taller than the flat one";
 }
 
 struct BadRun {

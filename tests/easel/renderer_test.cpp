@@ -210,6 +210,49 @@ TEST(Renderer, AgreesWithAViewerOfTheWrittenSvg) {
     EXPECT_LT(differing, ours.width() * ours.height() / 200);
 }
 
+TEST(Renderer, PaintedBoundsTakeStrokesClipsAndBendsIn) {
+    Document doc =
+        read(page("<path id=\"line\" d=\"M10 10H50\" stroke=\"blue\" stroke-width=\"4\"/>"
+                  "<defs><clipPath id=\"small\"><rect x=\"60\" y=\"10\" width=\"10\" "
+                  "height=\"20\"/></clipPath></defs>"
+                  "<g id=\"clipped\" clip-path=\"url(#small)\"><rect width=\"100\" height=\"50\" "
+                  "fill=\"red\"/></g>"
+                  "<rect id=\"bare\" width=\"10\" height=\"10\" fill=\"none\"/>"));
+    auto named = [&](const QString& name) {
+        for (const auto& [id, art] : doc.state().arts) {
+            if (art.name == name)
+                return id;
+        }
+        return kNoArt;
+    };
+    auto expectBounds = [&](ArtId id, const Rect& expected) {
+        bool empty = true;
+        const Rect r = paintedBounds(doc, id, &empty);
+        EXPECT_FALSE(empty);
+        EXPECT_NEAR(r.x0, expected.x0, 1e-6);
+        EXPECT_NEAR(r.y0, expected.y0, 1e-6);
+        EXPECT_NEAR(r.x1, expected.x1, 1e-6);
+        EXPECT_NEAR(r.y1, expected.y1, 1e-6);
+    };
+    expectBounds(named("line"), Rect{10, 38, 50, 42});  // y up from the page's bottom
+    expectBounds(named("clipped"), Rect{60, 20, 70, 40});
+    bool empty = false;
+    paintedBounds(doc, named("bare"), &empty);
+    EXPECT_TRUE(empty) << "unpainted art";
+
+    const Document bent = leaningEnvelope();
+    ArtId envelope = kNoArt;
+    bent.walk([&](const Art& a) {
+        if (a.type == ArtType::Envelope)
+            envelope = a.id;
+        return true;
+    });
+    const Rect r = paintedBounds(bent, envelope);
+    EXPECT_NEAR(r.x0, 0, 1e-3);
+    EXPECT_NEAR(r.x1, 45, 1e-3) << "the right square's top, 15 right";
+    EXPECT_NEAR(r.y1, 10, 1e-3);
+}
+
 TEST(Renderer, PicturesShowTheActiveArtboardAtTheirResolution) {
     Document doc = read(page("<rect x=\"60\" y=\"10\" width=\"10\" height=\"10\" fill=\"red\"/>"));
     doc.addArtboard("Right", Rect{50, 0, 100, 50});
