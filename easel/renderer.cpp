@@ -86,7 +86,7 @@ private:
 
     const Document& doc_;
     QPainter* painter_ = nullptr;  // null while measuring
-    QRectF* extent_ = nullptr;     // what was measured so far; null when empty
+    QRectF* extent_ = nullptr;     // measuring: what would be painted so far
     bool measured_ = false;
     double tolerance_;
     // The envelopes being drawn, outermost first: geometry inside them is bent by each, the

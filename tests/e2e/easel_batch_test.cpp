@@ -242,6 +242,10 @@ struct BadRun {
     QStringList environment = {};
 };
 
+void PrintTo(const BadRun& run, std::ostream* os) {
+    *os << run.name;
+}
+
 class EaselBatchRefuses : public EaselBatch, public ::testing::WithParamInterface<BadRun> {};
 
 TEST_P(EaselBatchRefuses, WithAMessageAndItsExitCode) {
