@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "app_update_checker_bridge.h"
 #include "command_line.h"
 #include "envelope.h"
 #include "logger.h"
@@ -51,9 +52,10 @@ void AppController::releaseInstance() {
 AppController::AppController(QObject* parent) : AppController(connectionForRunMode(), parent) {}
 
 AppController::AppController(std::shared_ptr<fxpipe::IServerConnection> connection, QObject* parent)
-    : QObject(parent), connection_(std::move(connection)) {
-    // The update checker belongs here once it is part of the build: made with the controller,
-    // with its automatic start a second later.
+    : QObject(parent),
+      connection_(std::move(connection)),
+      updateChecker_(std::make_unique<UpdateChecker>(std::make_shared<UpdateCheckerBridge>())) {
+    updateChecker_->scheduleAutomaticCheck(1000);
 }
 
 AppController::~AppController() = default;
@@ -63,6 +65,11 @@ Settings* AppController::settings() {
         settings_ = std::make_shared<Settings>();
     }
     return settings_.get();
+}
+
+UpdateCheckerPresenter* AppController::updates() {
+    auto_check_pending = false;
+    return updateChecker_->presenter().get();
 }
 
 AboutPresenter* AppController::about() {

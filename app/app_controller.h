@@ -2,7 +2,7 @@
 
 // The one object every QML scene sees, as "app": the client side of one labelling job in
 // RunMode::Plugin, and in every window mode the root of the shared objects (settings, about
-// data, later the window, the update presenter and the installer).
+// data, the update presenter, later the window and the installer).
 //
 // GUI thread only. Every exchange with the plug-in is a synchronous request and reply that
 // blocks the GUI thread until the plug-in has answered; no exception reaches QML: failed
@@ -18,6 +18,7 @@
 #include "about_presenter.h"
 #include "plugins_installer.h"
 #include "settings.h"
+#include "update_checker.h"
 
 namespace fxpipe {
 class IServerConnection;
@@ -25,11 +26,10 @@ class IServerConnection;
 
 class AppController : public QObject {
     Q_OBJECT
-    // The window and the update presenter are published with their classes; until then these
-    // read as null.
+    // The window is published with its class; until then it reads as null.
     Q_PROPERTY(QObject* window READ window CONSTANT)
     Q_PROPERTY(Settings* settings READ settings CONSTANT)
-    Q_PROPERTY(QObject* updates READ updates CONSTANT)
+    Q_PROPERTY(UpdateCheckerPresenter* updates READ updates CONSTANT)
     Q_PROPERTY(AboutPresenter* about READ about CONSTANT)
     Q_PROPERTY(PluginsInstaller* pluginsInstaller READ pluginsInstaller CONSTANT)
     Q_PROPERTY(QUrl systemFolderUrl READ systemFolderUrl CONSTANT)
@@ -67,7 +67,9 @@ public:
 
     QObject* window() const { return nullptr; }
     Settings* settings();
-    QObject* updates() const { return nullptr; }
+    // The same presenter throughout the run. Reading it cancels the automatic update check:
+    // whoever takes the presenter checks when it wants to.
+    UpdateCheckerPresenter* updates();
     AboutPresenter* about();
     PluginsInstaller* pluginsInstaller();
     QUrl systemFolderUrl() const;
@@ -123,6 +125,8 @@ private:
     std::shared_ptr<AboutPresenter> about_;
     std::shared_ptr<PluginsInstaller> pluginsInstaller_;
     std::shared_ptr<fxpipe::IServerConnection> connection_;
+    // Destroyed after the fields below and before the shared objects above.
+    std::unique_ptr<UpdateChecker> updateChecker_;
 
     double labelWidth_ = 0;
     double labelHeight_ = 0;

@@ -12,12 +12,14 @@
 #include "command_line.h"
 #include "installer_child.h"
 #include "logger.h"
+#include "opengl_selection.h"
 #include "plugins_installer.h"
 #include "qt_error_handling.h"
 #include "qt_messages.h"
 #include "settings.h"
 #include "startup_platform.h"
 #include "system_info.h"
+#include "update_checker_presenter.h"
 
 bool isScriptedRun() {
     return CommandLine::instance().mode() == RunMode::Plugin &&
@@ -33,8 +35,8 @@ void registerQmlTypes() {
     qmlRegisterType<AppController>("Tessaly", 1, 0, "App");
     qRegisterMetaType<AboutPresenter*>("AboutPresenter *");
     qRegisterMetaType<Settings*>("Settings *");
+    qRegisterMetaType<UpdateCheckerPresenter*>("UpdateCheckerPresenter *");
     qRegisterMetaType<PluginsInstaller*>("PluginsInstaller *");
-    // "UpdateCheckerPresenter *" joins here with its class.
 }
 
 GlobalInitializer::GlobalInitializer(int argc, char** argv) {
@@ -77,9 +79,10 @@ void GlobalInitializer::initialize(const std::shared_ptr<Application>&) {
     QSurfaceFormat::setDefaultFormat(format);
 
     toolbox::logstream(toolbox::log_level::information);
-    // The OpenGL driver choice belongs here once it is part of the build: it may set variables
-    // that Qt reads only when the first window's context is made, so it must come before any
-    // window.
+    // May set variables that Qt reads only when the first window's context is made, so it
+    // must come before any window.
+    toolbox::gpu::select_opengl_driver(
+        [] { return Settings().get("OpenGLDriver", QString()).toString(); });
     toolbox::logstream(toolbox::log_level::information)
         << "Tessaly " << QCoreApplication::applicationVersion() << ", running on "
         << toolbox::system_description();
