@@ -13,6 +13,7 @@
 #include "document.h"
 #include "easel_host.h"
 #include "plugin_loader.h"
+#include "registry_stand_in.h"
 #include "renderer.h"
 #include "svg.h"
 
@@ -426,6 +427,10 @@ int easelMain(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "minimal");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Easel"));
+    // Easel plays an installed editor: Tessaly's installer finds it through its uninstall
+    // entry, as it finds the real editor on Windows.
+    if (!registerEasel(QCoreApplication::applicationDirPath(), majorVersionSetting()))
+        err << "easel: could not register in " << registryStandInFile() << Qt::endl;
     const QString plugins = QDir(QCoreApplication::applicationDirPath()).filePath("Plug-ins");
     return runBatch(parsed.batch, plugins, err);
 }

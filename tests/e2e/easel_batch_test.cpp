@@ -14,9 +14,12 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include "batch.h"
 #include "case_name.h"
 #include "document.h"
+#include "illustrator_discovery.h"
 #include "renderer.h"
 #include "svg.h"
 #include "warp.h"
@@ -115,6 +118,26 @@ std::vector<const easel::Art*> labels(const easel::Document& doc) {
         return true;
     });
     return found;
+}
+
+// Easel registers itself as the 2021 editor, and Tessaly's installer finds it there with the
+// plug-in linked into its Plug-ins folder.
+TEST_F(EaselBatch, RegistersItselfWhereTheInstallerLooks) {
+    const EaselRun r = run({"--batch", path("cup.svg"), "--select", "box", "--top", "80mm",
+                            "--bottom", "60mm", "--cancel", "--output", path("out.svg")});
+    ASSERT_TRUE(r.finished);
+    qputenv("TESSALY_REGISTRY", path("config/tessaly-registry.ini").toLocal8Bit());
+    const QVector<IllustratorInstallation> found =
+        supportedInstallations(scanIllustratorInstallations());
+    qunsetenv("TESSALY_REGISTRY");
+    const QString easelFolder = QFileInfo(EASEL_PROGRAM).absolutePath();
+    auto easel = std::find_if(found.begin(), found.end(), [&](const IllustratorInstallation& i) {
+        return QFileInfo(i.installLocation) == QFileInfo(easelFolder);
+    });
+    ASSERT_NE(easel, found.end()) << "registry: "
+                                  << path("config/tessaly-registry.ini").toStdString();
+    EXPECT_EQ(easel->majorVersion, 25);
+    EXPECT_TRUE(easel->installed) << "the build links the plug-in into Easel's Plug-ins folder";
 }
 
 TEST_F(EaselBatch, ACommittedJobWritesTheBentLabelThatReadsBackAsAnEnvelope) {
