@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "app_update_checker_bridge.h"
 #include "command_line.h"
 #include "envelope.h"
 #include "logger.h"
@@ -51,12 +52,18 @@ void AppController::releaseInstance() {
 AppController::AppController(QObject* parent) : AppController(connectionForRunMode(), parent) {}
 
 AppController::AppController(std::shared_ptr<fxpipe::IServerConnection> connection, QObject* parent)
-    : QObject(parent), connection_(std::move(connection)) {
-    // The update checker belongs here once it is part of the build: made with the controller,
-    // with its automatic start a second later.
+    : QObject(parent),
+      connection_(std::move(connection)),
+      updateChecker_(std::make_unique<UpdateChecker>(std::make_shared<UpdateCheckerBridge>())) {
+    updateChecker_->scheduleAutomaticCheck(1000);
 }
 
-AppController::~AppController() = default;
+AppController::~AppController() {
+    // The window's scene uses the controller while it is torn down (a page's last code reads
+    // `updates`), so it goes while everything else is still there. Normally shutdown has
+    // released it already.
+    window_.reset();
+}
 
 std::shared_ptr<MainWindow> AppController::mainWindow() {
     if (!window_) {
@@ -72,11 +79,23 @@ Settings* AppController::settings() {
     return settings_.get();
 }
 
+UpdateCheckerPresenter* AppController::updates() {
+    auto_check_pending = false;
+    return updateChecker_->presenter().get();
+}
+
 AboutPresenter* AppController::about() {
     if (!about_) {
         about_ = std::make_shared<AboutPresenter>();
     }
     return about_.get();
+}
+
+PluginsInstaller* AppController::pluginsInstaller() {
+    if (!pluginsInstaller_) {
+        pluginsInstaller_ = std::make_shared<PluginsInstaller>();
+    }
+    return pluginsInstaller_.get();
 }
 
 QUrl AppController::systemFolderUrl() const {

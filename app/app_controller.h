@@ -2,7 +2,7 @@
 
 // The one object every QML scene sees, as "app": the client side of one labelling job in
 // RunMode::Plugin, and in every window mode the root of the shared objects (the window,
-// settings, about data, later the update presenter and the installer).
+// settings, about data, the update presenter and the installer).
 //
 // GUI thread only. Every exchange with the plug-in is a synchronous request and reply that
 // blocks the GUI thread until the plug-in has answered; no exception reaches QML: failed
@@ -17,7 +17,9 @@
 
 #include "about_presenter.h"
 #include "main_window.h"
+#include "plugins_installer.h"
 #include "settings.h"
+#include "update_checker.h"
 
 namespace fxpipe {
 class IServerConnection;
@@ -26,12 +28,10 @@ class IServerConnection;
 class AppController : public QObject {
     Q_OBJECT
     Q_PROPERTY(MainWindow* window READ window CONSTANT)
-    // The update presenter and the installer are published with their classes; until then
-    // these read as null.
     Q_PROPERTY(Settings* settings READ settings CONSTANT)
-    Q_PROPERTY(QObject* updates READ updates CONSTANT)
+    Q_PROPERTY(UpdateCheckerPresenter* updates READ updates CONSTANT)
     Q_PROPERTY(AboutPresenter* about READ about CONSTANT)
-    Q_PROPERTY(QObject* pluginsInstaller READ pluginsInstaller CONSTANT)
+    Q_PROPERTY(PluginsInstaller* pluginsInstaller READ pluginsInstaller CONSTANT)
     Q_PROPERTY(QUrl systemFolderUrl READ systemFolderUrl CONSTANT)
     Q_PROPERTY(bool macStartedFromDMG READ macStartedFromDMG CONSTANT)
     Q_PROPERTY(double labelWidth READ labelWidth NOTIFY infoChanged)
@@ -71,9 +71,11 @@ public:
     std::shared_ptr<MainWindow> mainWindow();
 
     Settings* settings();
-    QObject* updates() const { return nullptr; }
+    // The same presenter throughout the run. Reading it cancels the automatic update check:
+    // whoever takes the presenter checks when it wants to.
+    UpdateCheckerPresenter* updates();
     AboutPresenter* about();
-    QObject* pluginsInstaller() const { return nullptr; }
+    PluginsInstaller* pluginsInstaller();
     QUrl systemFolderUrl() const;
     bool macStartedFromDMG() const { return false; }
 
@@ -127,7 +129,10 @@ private:
     std::shared_ptr<MainWindow> window_;
     std::shared_ptr<Settings> settings_;
     std::shared_ptr<AboutPresenter> about_;
+    std::shared_ptr<PluginsInstaller> pluginsInstaller_;
     std::shared_ptr<fxpipe::IServerConnection> connection_;
+    // Destroyed after the fields below and before the shared objects above.
+    std::unique_ptr<UpdateChecker> updateChecker_;
 
     double labelWidth_ = 0;
     double labelHeight_ = 0;

@@ -39,6 +39,9 @@ int Application::run() {
     if (isScriptedRun()) {
         int code = ScriptNotCommitted;
         const QString script = qEnvironmentVariable("TESSALY_SCRIPT");
+        // Taken as the label window takes it while loading, which cancels the automatic
+        // update check: a scripted job never asks the network.
+        controller->updates();
         // Played inside the event loop, so that the controller's quit ends it as a window's
         // Commit or Cancel would.
         QTimer::singleShot(0, this, [&] { code = runScriptedSession(*controller, script); });

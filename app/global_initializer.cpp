@@ -10,12 +10,16 @@
 #include "app_controller.h"
 #include "application.h"
 #include "command_line.h"
+#include "installer_child.h"
 #include "logger.h"
+#include "opengl_selection.h"
+#include "plugins_installer.h"
 #include "qt_error_handling.h"
 #include "qt_messages.h"
 #include "settings.h"
 #include "startup_platform.h"
 #include "system_info.h"
+#include "update_checker_presenter.h"
 
 bool isScriptedRun() {
     return CommandLine::instance().mode() == RunMode::Plugin &&
@@ -31,11 +35,14 @@ void registerQmlTypes() {
     qmlRegisterType<AppController>("Tessaly", 1, 0, "App");
     qRegisterMetaType<AboutPresenter*>("AboutPresenter *");
     qRegisterMetaType<Settings*>("Settings *");
-    // "UpdateCheckerPresenter *" and "PluginsInstaller *" join here with their classes.
+    qRegisterMetaType<UpdateCheckerPresenter*>("UpdateCheckerPresenter *");
+    qRegisterMetaType<PluginsInstaller*>("PluginsInstaller *");
 }
 
 GlobalInitializer::GlobalInitializer(int argc, char** argv) {
     CommandLine::instance().parse(process_arguments(argc, argv));
+    // The installer child's work, for RunMode::InstallerCommandLine.
+    CommandLine::instance().setInstallerActions({installPlugins, uninstallPlugins});
 
     // The installer child (often started without access to the user's display) and a
     // scripted job show no window, so they must not need a display to start at all.
@@ -72,9 +79,10 @@ void GlobalInitializer::initialize(const std::shared_ptr<Application>&) {
     QSurfaceFormat::setDefaultFormat(format);
 
     toolbox::logstream(toolbox::log_level::information);
-    // The OpenGL driver choice belongs here once it is part of the build: it may set variables
-    // that Qt reads only when the first window's context is made, so it must come before any
-    // window.
+    // May set variables that Qt reads only when the first window's context is made, so it
+    // must come before any window.
+    toolbox::gpu::select_opengl_driver(
+        [] { return Settings().get("OpenGLDriver", QString()).toString(); });
     toolbox::logstream(toolbox::log_level::information)
         << "Tessaly " << QCoreApplication::applicationVersion() << ", running on "
         << toolbox::system_description();

@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "bench_support.h"
 #include "communicator.h"
 #include "document.h"
 #include "easel_host.h"
@@ -29,6 +30,18 @@
 #include "thread_queue.h"
 
 namespace {
+
+// A 144 x 72 point rectangle, selected, on the document's one layer.
+void addSelectedBox(easel::Document& document) {
+    const easel::LayerId layer = document.addLayer("Layer 1");
+    easel::Art box;
+    box.type = plugin::host::ArtType::Path;
+    box.closed = true;
+    box.selected = true;
+    for (const QPointF& p : {QPointF(0, 0), QPointF(144, 0), QPointF(144, 72), QPointF(0, 72)})
+        box.anchors.push_back({p, p, p, true});
+    document.addArt(document.layer(layer)->group, box);
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -83,16 +96,7 @@ public:
         std::promise<void> ready;
         host = std::thread([this, &ready] { hostMain(ready); });
         ready.get_future().get();
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        while (!connection) {
-            try {
-                connection = fxpipe::create_ServerConnection(name);
-            } catch (const std::runtime_error&) {
-                if (Clock::now() > deadline)
-                    throw;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
+        connection = tessaly::bench::connectWhenReady(name);
     }
     ~LiveJob() {
         try {
@@ -110,14 +114,7 @@ private:
         easel::Document document;
         easel::EaselHost easelHost;
         easelHost.setDocument(&document);
-        const easel::LayerId layer = document.addLayer("Layer 1");
-        easel::Art box;
-        box.type = plugin::host::ArtType::Path;
-        box.closed = true;
-        box.selected = true;
-        for (const QPointF& p : {QPointF(0, 0), QPointF(144, 0), QPointF(144, 72), QPointF(0, 72)})
-            box.anchors.push_back({p, p, p, true});
-        document.addArt(document.layer(layer)->group, box);
+        addSelectedBox(document);
         document.beginCommand();
 
         plugin::LabelJob job;
@@ -152,14 +149,7 @@ void BM_UpdatePreviewOnly(benchmark::State& state) {
     easel::Document document;
     easel::EaselHost easelHost;
     easelHost.setDocument(&document);
-    const easel::LayerId layer = document.addLayer("Layer 1");
-    easel::Art box;
-    box.type = plugin::host::ArtType::Path;
-    box.closed = true;
-    box.selected = true;
-    for (const QPointF& p : {QPointF(0, 0), QPointF(144, 0), QPointF(144, 72), QPointF(0, 72)})
-        box.anchors.push_back({p, p, p, true});
-    document.addArt(document.layer(layer)->group, box);
+    addSelectedBox(document);
     document.beginCommand();
     plugin::LabelJob job;
     plugin::createEnvelope(easelHost, job, true);

@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "bench_support.h"
 #include "envelope.h"
 #include "local_socket_server.h"
 #include "server_connection.h"
@@ -134,17 +135,11 @@ public:
             } catch (...) {
             }
         });
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
-        while (!connection) {
-            try {
-                connection = fxpipe::create_ServerConnection(name);
-            } catch (const std::runtime_error&) {
-                if (Clock::now() > deadline) {
-                    server.join();
-                    throw;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
+        try {
+            connection = tessaly::bench::connectWhenReady(name);
+        } catch (...) {
+            server.join();
+            throw;
         }
     }
     ~PipePair() {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <utility>
 
+#include "renderer.h"
 #include "svg.h"
 #include "svg_common.h"
 #include "svg_path_data.h"
@@ -29,6 +30,10 @@ QString colorText(const plugin::host::Color& c) {
         .arg(channel(c.red), 2, 16, QChar('0'))
         .arg(channel(c.green), 2, 16, QChar('0'))
         .arg(channel(c.blue), 2, 16, QChar('0'));
+}
+
+bool sameRect(const Rect& a, const Rect& b) {
+    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
 }
 
 QString matrixText(const QTransform& t) {
@@ -253,8 +258,24 @@ void Writer::write() {
     const auto& boards = doc_.artboards();
     Rect page;
     if (!boards.empty()) {
-        // The first artboard is the page; Inkscape pages carry all of them.
+        // The first artboard is the page; Inkscape pages carry all of them. A bent label
+        // spills past the artboard it was made from, so the page grows to show it whole.
         page = boards.front().bounds;
+        for (const Layer& l : doc_.layers()) {
+            if (!l.visible)
+                continue;
+            auto grow = [&](const Art& a) {
+                if (a.type != ArtType::Envelope)
+                    return true;
+                bool nothing = true;
+                const Rect painted = paintedBounds(doc_, a.id, &nothing);
+                bool pageEmpty = false;
+                if (!nothing && !a.hidden)
+                    unite(page, pageEmpty, painted);
+                return false;
+            };
+            doc_.walkFrom(l.group, grow);
+        }
     } else {
         bool empty = true;
         for (const Layer& l : doc_.layers())
@@ -288,7 +309,8 @@ void Writer::write() {
         xml_.writeAttribute(kInkscapeNs, "document-units", rulerUnitName(doc_.rulerUnits(), false));
     if (doc_.activeArtboard() > 0)
         xml_.writeAttribute(kEaselNs, "active-artboard", QString::number(doc_.activeArtboard()));
-    const bool pages = boards.size() > 1 || (boards.size() == 1 && !boards[0].name.isEmpty());
+    const bool pages = boards.size() > 1 || (boards.size() == 1 && !boards[0].name.isEmpty()) ||
+                       (boards.size() == 1 && !sameRect(boards[0].bounds, page));
     if (pages) {
         for (const Artboard& b : boards) {
             xml_.writeStartElement(kInkscapeNs, "page");

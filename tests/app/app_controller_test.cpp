@@ -29,6 +29,15 @@ using ::testing::HasSubstr;
 
 const std::shared_ptr<fxpipe::IServerConnection> kNoPlugin;
 
+// Every controller schedules the automatic update check; no test here may reach the real
+// update service, so the check stays cancelled as if a screen had taken the presenter.
+class NoAutomaticUpdateCheck : public ::testing::Environment {
+public:
+    void SetUp() override { auto_check_pending = false; }
+};
+[[maybe_unused]] ::testing::Environment* const kNoAutomaticUpdateCheck =
+    ::testing::AddGlobalTestEnvironment(new NoAutomaticUpdateCheck);
+
 const char kInfoFailure[] =
     "Error requesting information from Illustrator. Something is very wrong here, please contact "
     "support for help.\n\n";
@@ -355,6 +364,26 @@ TEST_F(Controller, SharedObjectsAreMadeOnceOnFirstRead) {
     EXPECT_EQ(controller.property("settings").value<Settings*>(), settings);
     EXPECT_EQ(controller.property("about").value<AboutPresenter*>(), about);
     EXPECT_EQ(controller.property("macStartedFromDMG").toBool(), false);
+
+    PluginsInstaller* installer = controller.pluginsInstaller();
+    ASSERT_NE(installer, nullptr);
+    EXPECT_EQ(installer->parent(), nullptr);
+    EXPECT_EQ(controller.pluginsInstaller(), installer);
+    EXPECT_EQ(controller.property("pluginsInstaller").value<PluginsInstaller*>(), installer);
+}
+
+TEST_F(Controller, UpdatesIsOnePresenterAndTakingItCancelsTheAutomaticCheck) {
+    auto_check_pending = true;
+    UpdateCheckerPresenter* updates = controller.updates();
+    const bool pendingAfterwards = auto_check_pending;
+    auto_check_pending = false;
+
+    ASSERT_NE(updates, nullptr);
+    EXPECT_FALSE(pendingAfterwards);
+    EXPECT_EQ(controller.property("updates").value<UpdateCheckerPresenter*>(), updates);
+    EXPECT_EQ(updates->appName(), "Tessaly");
+    EXPECT_EQ(updates->versionCurrent(), "1.5.1");
+    EXPECT_EQ(updates->status(), "unknown");
 }
 
 // The folder the settings page opens must be the one the log is written to, under the user's

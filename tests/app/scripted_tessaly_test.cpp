@@ -86,6 +86,8 @@ JobRun runJob(const QString& script, RecordingJob& job,
     TessalyProcess tessaly;
     if (script.isNull()) {
         tessaly.environment().insert("QT_QUICK_BACKEND", "software");
+        // The scene starts an update check, which a proxy that refuses keeps on this machine.
+        tessaly.environment().insert("https_proxy", "http://127.0.0.1:9");
     } else {
         tessaly.withoutDisplay();  // a scripted job needs none
         tessaly.environment().insert("TESSALY_SCRIPT", script);

@@ -54,6 +54,15 @@ public:
     // the process id stays the one `run` reports.
     void startOnceExists(const QString& file) { gate_ = file; }
 
+    // Writes the user's settings store (Qt's INI text) as the program will find it.
+    void writeSettings(const QByteArray& text) {
+        QDir(dir_.path()).mkpath("config/Quillmoor");
+        QFile file(dir_.filePath("config/Quillmoor/Tessaly.conf"));
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(text);
+        }
+    }
+
     QString logFolder() const { return dir_.filePath("Tessaly"); }
 
     QString logText(const QString& name) const {

@@ -27,6 +27,9 @@ TEST(TessalyProcess, InstallerChildWithoutAPlanLogsToItsOwnFileAndExitsMinusThre
     EXPECT_EQ(run.exitCode, -3);
     const QString log = tessaly.logText("installation-plugin.txt");
     EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d INFORMATION: \n"
+                                   // the OpenGL driver selection's entries
+                                   "(\\d\\d:\\d\\d:\\d\\d [A-Z]+: "
+                                   "(Hardware OpenGL specs:| - .*|.*GPU.*)\n)+"
                                    "\\d\\d:\\d\\d:\\d\\d INFORMATION: Tessaly 1\\.5\\.1, running "
                                    "on \\S+ \\S+ \\((32|64) bit\\)\n"
                                    "\\d\\d:\\d\\d:\\d\\d ERROR: Invalid command line parameter, "
@@ -37,6 +40,21 @@ TEST(TessalyProcess, InstallerChildWithoutAPlanLogsToItsOwnFileAndExitsMinusThre
     EXPECT_FALSE(tessaly.hasLog("application.txt"));
     EXPECT_THAT(run.out.toStdString(),
                 HasSubstr("ERROR: Invalid command line parameter, installer got no files.\n"));
+}
+
+// Start-up hands the user's choice to the OpenGL selection before the start-up line.
+TEST(TessalyProcess, StartUpAppliesTheOpenGLDriverSetting) {
+    TessalyProcess tessaly;
+    tessaly.withoutDisplay();
+    tessaly.writeSettings("[General]\nOpenGLDriver=SOFTWARE\n");
+    const TessalyRun run = tessaly.run({"--install-plugins"});
+
+    ASSERT_TRUE(run.finished);
+    EXPECT_THAT(str(tessaly.logText("installation-plugin.txt")),
+                ::testing::ContainsRegex(
+                    "INFORMATION: GPUBlacklist: Manually configured to use software OpenGL driver\n"
+                    ".* INFORMATION: Applying GPU workaround: Software\n"
+                    ".* INFORMATION: Tessaly 1.5.1, running on "));
 }
 
 TEST(TessalyProcess, APipeThatDoesNotExistEndsStartUpWithAFatalEvent) {

@@ -671,6 +671,27 @@ TEST(SvgRoundTrip, AnEnvelopeComesBackWithItsContentsAndMesh) {
     EXPECT_EQ(back.art(env->contents)->name, "pair");
 }
 
+// A label bent past its artboard is shown whole by other viewers, and the artboard stays.
+TEST(SvgRoundTrip, ThePageGrowsToShowABentLabelWholeAndTheArtboardStays) {
+    Document doc = leaningEnvelope();
+    Mesh& mesh = doc.art(topArt(doc, 1).at(0)->meshArt)->mesh;
+    for (int i = 0; i <= 1; ++i) {
+        MeshVertex& top = mesh.vertex(i, 1);
+        top.p -= QPointF(40, 0);  // now 25 pt left of the artboard's left edge
+        for (QPointF& t : top.tangent)
+            t -= QPointF(40, 0);
+    }
+    const QByteArray text = writeSvg(doc, {});
+    QSvgRenderer viewer(text);
+    ASSERT_TRUE(viewer.isValid());
+    EXPECT_LE(viewer.viewBoxF().left(), -25);
+
+    Document back;
+    QString error;
+    ASSERT_TRUE(readSvg(text, "easel.svg", {}, &back, &error)) << error.toStdString();
+    EXPECT_EQ(Compare(doc, back).run(), "");
+}
+
 // Another program's renderer, which knows nothing of Easel, shows the bent squares.
 TEST(SvgRoundTrip, AnyViewerShowsTheEnvelopeBent) {
     const QByteArray svgText = writeSvg(leaningEnvelope(), {});

@@ -38,6 +38,7 @@
 #include "local_socket_client.h"
 #include "peer_script.h"
 #include "server_connection.h"
+#include "step_report.h"
 
 namespace {
 
@@ -49,25 +50,12 @@ constexpr unsigned kLifetimeSeconds = 60;
 
 struct Peer {
     std::string name;
-    std::string reportFile;
-    std::vector<std::string> report;
+    tessaly::test::StepReport report;
     std::unique_ptr<IServerConnection> connection;
     std::unique_ptr<LocalSocketClientImpl> raw;
 
-    void note(const std::string& line) { report.push_back(line); }
-
-    void writeReport() {
-        note("end");
-        if (reportFile.empty())
-            return;
-        const std::string temp = reportFile + ".part";
-        {
-            std::ofstream out(temp, std::ios::binary);
-            for (const std::string& line : report)
-                out << line << '\n';
-        }
-        std::rename(temp.c_str(), reportFile.c_str());
-    }
+    void note(const std::string& line) { report.note(line); }
+    void writeReport() { report.write("end"); }
 
     std::string request(const std::string& message) {
         if (connection)
@@ -187,7 +175,7 @@ int main(int argc, char** argv) {
         if (args[next].rfind("--pipe=", 0) == 0)
             peer.name = args[next].substr(7);
         else if (args[next].rfind("--report=", 0) == 0)
-            peer.reportFile = args[next].substr(9);
+            peer.report.setFile(args[next].substr(9));
         else
             break;
     }
@@ -195,7 +183,7 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && !peer.name.empty()) {
         const char* report = std::getenv("TESSALY_PEER_REPORT");
         const char* script = std::getenv("TESSALY_PEER_SCRIPT");
-        peer.reportFile = report ? report : "";
+        peer.report.setFile(report ? report : "");
         std::istringstream lines(script ? script : "");
         for (std::string line; std::getline(lines, line);)
             steps.push_back(line);

@@ -37,6 +37,7 @@
 #include "envelope.h"
 #include "pipe_common.h"
 #include "server_connection.h"
+#include "step_report.h"
 
 namespace {
 
@@ -68,24 +69,11 @@ std::string oneLine(std::string text) {
 
 struct Companion {
     std::string name;
-    std::string reportFile;
-    std::vector<std::string> report;
+    tessaly::test::StepReport report;
     std::unique_ptr<IServerConnection> connection;
 
-    void note(const std::string& line) { report.push_back(line); }
-
-    void writeReport(const char* last) {
-        note(last);
-        if (reportFile.empty())
-            return;
-        const std::string temp = reportFile + ".part";
-        {
-            std::ofstream out(temp, std::ios::binary);
-            for (const std::string& line : report)
-                out << line << '\n';
-        }
-        std::rename(temp.c_str(), reportFile.c_str());
-    }
+    void note(const std::string& line) { report.note(line); }
+    void writeReport(const char* last) { report.write(last); }
 
     std::string request(const std::string& message) {
         if (!connection)
@@ -197,7 +185,7 @@ int main(int argc, char** argv) {
     }
     const char* report = std::getenv("TESSALY_COMPANION_REPORT");
     const char* script = std::getenv("TESSALY_COMPANION_SCRIPT");
-    companion.reportFile = report ? report : "";
+    companion.report.setFile(report ? report : "");
     std::istringstream lines(script ? script : "");
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty())

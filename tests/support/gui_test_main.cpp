@@ -29,6 +29,10 @@ extern "C" const char* __lsan_default_suppressions() {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "minimal");
+    // The label scene starts an update check: through a proxy that refuses at once, it never
+    // leaves this machine, not even for a name lookup.
+    qputenv("https_proxy", "http://127.0.0.1:9");
+    qputenv("http_proxy", "http://127.0.0.1:9");
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Quillmoor");

@@ -1,0 +1,63 @@
+#pragma once
+
+// Chooses the OpenGL implementation that Qt Quick draws with, once per process, after the log
+// is named and before any window exists: probes the system's native driver, honours the
+// user's choice in the "OpenGLDriver" setting, recognises a few known bad set-ups and, where
+// needed, tells Qt what to use through QT_OPENGL and QT_ANGLE_PLATFORM in this process's
+// environment. Every step logs under "GPUBlacklist"; nothing is shown to the user and nothing
+// here throws.
+//
+// Variables already set by the user win: the procedure then changes nothing. A probe that
+// fails ends the procedure without consulting the setting or the environment, so Qt makes its
+// own default choice.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <QString>
+
+#include "logger.h"
+#include "native_opengl_probe.h"
+
+namespace toolbox::gpu {
+
+// What the procedure decided; each code names what it sets:
+//   Desktop     QT_OPENGL=desktop
+//   Software    QT_OPENGL=software
+//   AngleWarp   QT_OPENGL=angle, QT_ANGLE_PLATFORM=warp
+//   AngleD3D9   QT_OPENGL=angle, QT_ANGLE_PLATFORM=d3d9
+//   AngleD3D11  QT_OPENGL=angle, QT_ANGLE_PLATFORM=d3d11
+enum class Workaround : int {
+    None = 0,
+    Desktop = 1,
+    Software = 2,
+    AngleWarp = 3,
+    AngleD3D9 = 4,
+    AngleD3D11 = 5,
+};
+
+// What the automatic rules need to know about the system beyond the driver.
+struct SystemFacts {
+    // Whether OpenGL can be emulated in software on Direct3D (Windows 7 and later).
+    bool software_direct3d = false;
+    // The system's name and release as the start-up line gives it: "Linux 6.1 (64 bit)".
+    std::string description;
+};
+
+// The facts of the machine this process runs on.
+SystemFacts system_facts();
+
+// The whole procedure with its collaborators handed in. `configured_driver` reads the
+// "OpenGLDriver" setting and is called only after a successful probe and when no variable is
+// set. Returns the code applied, or nothing when the probe failed or a variable was already
+// set. Runs on the calling thread; writes the process environment, so call it before any
+// thread that reads the environment is started.
+std::optional<Workaround> select_opengl_driver(INativeOpenGLProbe& probe,
+                                               const std::function<QString()>& configured_driver,
+                                               const SystemFacts& system, logger& log);
+
+// The procedure as start-up runs it: the system's probe, the process's log.
+void select_opengl_driver(const std::function<QString()>& configured_driver);
+
+}  // namespace toolbox::gpu

@@ -1,0 +1,438 @@
+#include "batch.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <set>
+
+#include "document.h"
+#include "easel_host.h"
+#include "plugin_loader.h"
+#include "registry_stand_in.h"
+#include "renderer.h"
+#include "svg.h"
+
+namespace easel {
+
+namespace {
+
+constexpr char kFromSelection[] = "Make From Selection...";
+constexpr char kFromArtboard[] = "Make From Selected Artboard...";
+constexpr char kEnvelopeName[] = "Tessaly";
+
+// A diameter as the label script takes it: a plain decimal number and an optional unit.
+// Anything else is refused here, because the value becomes part of the script.
+std::optional<QString> checkedLength(const QString& text) {
+    static const QRegularExpression length(R"(^\s*((?:\d+(?:\.\d*)?|\.\d+))\s*(mm|cm|in|pt)?\s*$)",
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = length.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1) + m.captured(2).toLower();
+}
+
+enum class Format { Svg, Png, Pdf };
+
+std::optional<Format> formatOf(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("svg"))
+        return Format::Svg;
+    if (suffix == QLatin1String("png"))
+        return Format::Png;
+    if (suffix == QLatin1String("pdf"))
+        return Format::Pdf;
+    return std::nullopt;
+}
+
+// The envelopes named like the plug-in's, by id (ids are never reused).
+std::set<ArtId> labelEnvelopes(const Document& doc) {
+    std::set<ArtId> found;
+    doc.walk([&](const Art& a) {
+        if (a.type == ArtType::Envelope && a.name == QLatin1String(kEnvelopeName))
+            found.insert(a.id);
+        return true;
+    });
+    return found;
+}
+
+// Sets an environment variable for the plug-in's child and puts the old value back when done.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        qputenv(name_, value);
+    }
+    ~ScopedEnvironment() {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+}  // namespace
+
+QString usageText() {
+    return QStringLiteral(
+        "Usage: easel --batch INPUT.svg (--select NAME ... | --artboard [N])\n"
+        "             [--top LENGTH] [--bottom LENGTH] [--align top|middle|bottom] [--cancel]\n"
+        "             --output OUTPUT.svg|.png|.pdf [--dpi N]\n"
+        "       easel --help\n"
+        "\n"
+        "Easel is the stand-in host editor for the Tessaly plug-in. With --batch it needs no\n"
+        "display: it opens INPUT.svg, loads the plug-ins of the Plug-ins folder beside it,\n"
+        "chooses the artwork, runs the plug-in's label job with the Tessaly application playing\n"
+        "the user, and writes the result.\n"
+        "\n"
+        "  --select NAME    select the art named NAME (its inkscape:label, else its id) and run\n"
+        "                   \"Make From Selection...\"; repeat it to select more art\n"
+        "  --artboard [N]   make artboard N active (1 is the first; without N the document's\n"
+        "                   active one) and run \"Make From Selected Artboard...\"\n"
+        "  --top LENGTH     the container's top diameter: a number with mm, cm, in or pt, or\n"
+        "                   without a unit in the document's ruler unit; left out, the\n"
+        "                   application's starting value\n"
+        "  --bottom LENGTH  the container's bottom diameter, likewise\n"
+        "  --align EDGE     the edge the label's width is fitted to: top (default), middle or\n"
+        "                   bottom\n"
+        "  --cancel         cancel the job instead of committing it; the document is written\n"
+        "                   as it was and the exit code is 1\n"
+        "  --output FILE    where the result goes, by its extension: .svg (the document),\n"
+        "                   .png or .pdf (a picture of the active artboard, grown where the\n"
+        "                   bent label reaches beyond it)\n"
+        "  --dpi N          the resolution of a PNG in dots per inch (default 72)\n"
+        "\n"
+        "The last line on standard output is the application's last answer, in JSON; messages\n"
+        "go to standard error.\n"
+        "\n"
+        "Exit codes: 0 the label was made and written; 1 the job was cancelled or the cone\n"
+        "refused; 2 bad arguments; 3 the input cannot be read or lacks the named art or\n"
+        "artboard; 4 no plug-in or menu command; 5 the output cannot be written.\n"
+        "\n"
+        "EASEL_MAJOR_VERSION plays another release of the host (default 25, the 2021 release).\n"
+        "Without --batch Easel would open its window, which this build does not have yet.\n");
+}
+
+bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QString* error) {
+    EaselArguments result;
+    BatchOptions& b = result.batch;
+    bool batch = false, help = false, dpiGiven = false;
+    QStringList positional;
+    auto fail = [&](const QString& why) {
+        *error = why;
+        return false;
+    };
+
+    for (int k = 0; k < arguments.size(); ++k) {
+        QString arg = arguments[k];
+        QString inlineValue;
+        bool hasInline = false;
+        if (arg.startsWith(QLatin1String("--")) && arg.contains('=')) {
+            inlineValue = arg.mid(arg.indexOf('=') + 1);
+            arg = arg.left(arg.indexOf('='));
+            hasInline = true;
+        }
+        // The option's value: after '=' or the next argument.
+        auto value = [&](QString* out) {
+            if (hasInline) {
+                *out = inlineValue;
+                return true;
+            }
+            if (k + 1 >= arguments.size())
+                return false;
+            *out = arguments[++k];
+            return true;
+        };
+        auto flag = [&]() { return !hasInline; };
+
+        if (arg == QLatin1String("--batch") && flag()) {
+            batch = true;
+        } else if ((arg == QLatin1String("--help") || arg == QLatin1String("-h")) && flag()) {
+            help = true;
+        } else if (arg == QLatin1String("--cancel") && flag()) {
+            b.cancel = true;
+        } else if (arg == QLatin1String("--select")) {
+            QString name;
+            if (!value(&name) || name.isEmpty())
+                return fail("--select needs the name of the art to select");
+            b.select << name;
+        } else if (arg == QLatin1String("--artboard")) {
+            if (b.artboard)
+                return fail("--artboard is given twice");
+            b.artboard = true;
+            QString number = inlineValue;
+            // The number is optional: only a following argument made of digits is taken.
+            static const QRegularExpression digits(R"(^\d+$)");
+            if (!hasInline && k + 1 < arguments.size() && digits.match(arguments[k + 1]).hasMatch())
+                number = arguments[++k];
+            if (hasInline || !number.isEmpty()) {
+                bool ok = false;
+                b.artboardNumber = number.toInt(&ok);
+                if (!ok || b.artboardNumber < 1)
+                    return fail(QString("--artboard takes an artboard number from 1, not '%1'")
+                                    .arg(number));
+            }
+        } else if (arg == QLatin1String("--top") || arg == QLatin1String("--bottom")) {
+            QString text;
+            if (!value(&text))
+                return fail(arg + " needs a length, e.g. 80mm");
+            const std::optional<QString> length = checkedLength(text);
+            if (!length)
+                return fail(QString("%1 takes a length such as 80mm, 3.5in or 120 (a number "
+                                    "with mm, cm, in, pt or no unit), not '%2'")
+                                .arg(arg, text));
+            (arg == QLatin1String("--top") ? b.top : b.bottom) = *length;
+        } else if (arg == QLatin1String("--align")) {
+            QString edge;
+            if (!value(&edge))
+                return fail("--align needs top, middle or bottom");
+            edge = edge.trimmed().toLower();
+            if (edge != QLatin1String("top") && edge != QLatin1String("middle") &&
+                edge != QLatin1String("bottom"))
+                return fail(QString("--align takes top, middle or bottom, not '%1'").arg(edge));
+            b.align = edge;
+        } else if (arg == QLatin1String("--output") || arg == QLatin1String("-o")) {
+            if (!b.output.isEmpty())
+                return fail("--output is given twice");
+            if (!value(&b.output) || b.output.isEmpty())
+                return fail("--output needs a file name");
+        } else if (arg == QLatin1String("--dpi")) {
+            QString text;
+            bool ok = false;
+            if (value(&text))
+                b.dpi = text.toDouble(&ok);
+            if (!ok || !std::isfinite(b.dpi) || b.dpi < 1 || b.dpi > 9600)
+                return fail(QString("--dpi takes a resolution from 1 to 9600, not '%1'").arg(text));
+            dpiGiven = true;
+        } else if (arg.startsWith('-') && arg.size() > 1) {
+            return fail(QString("unknown option '%1'").arg(arguments[k]));
+        } else {
+            positional << arguments[k];
+        }
+    }
+
+    if (help) {
+        result.mode = EaselArguments::Mode::Help;
+        *parsed = result;
+        return true;
+    }
+    if (!batch) {
+        result.mode = EaselArguments::Mode::Window;
+        result.files = positional;
+        *parsed = result;
+        return true;
+    }
+
+    result.mode = EaselArguments::Mode::Batch;
+    if (positional.size() != 1)
+        return fail(positional.isEmpty() ? "--batch needs one input SVG file"
+                                         : QString("--batch takes one input file, not %1: %2")
+                                               .arg(positional.size())
+                                               .arg(positional.join(' ')));
+    b.input = positional.front();
+    if (b.select.isEmpty() == !b.artboard)
+        return fail(b.artboard ? "choose either --select or --artboard, not both"
+                               : "choose the artwork: --select NAME or --artboard [N]");
+    if (b.output.isEmpty())
+        return fail("--output is missing: where should the result go?");
+    const std::optional<Format> format = formatOf(b.output);
+    if (!format)
+        return fail(QString("--output must end in .svg, .png or .pdf: %1").arg(b.output));
+    if (dpiGiven && *format != Format::Png)
+        return fail("--dpi applies to PNG output only");
+    *parsed = result;
+    return true;
+}
+
+QString labelScript(const BatchOptions& options) {
+    QStringList steps;
+    if (!options.top.isEmpty())
+        steps << "top=" + options.top;
+    if (!options.bottom.isEmpty())
+        steps << "bottom=" + options.bottom;
+    if (!options.align.isEmpty())
+        steps << "align=" + options.align;
+    steps << (options.cancel ? "cancel" : "commit");
+    return steps.join("; ");
+}
+
+int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStream& err) {
+    auto say = [&](const QString& line) { err << "easel: " << line << Qt::endl; };
+
+    Document document;
+    QString error;
+    if (!readSvgFile(options.input, &document, &error)) {
+        say(error);
+        return kExitInput;
+    }
+
+    // The artwork, as a user would choose it before the command.
+    if (options.artboard) {
+        const int count = static_cast<int>(document.artboards().size());
+        if (count == 0) {
+            say(QString("%1 has no artboard").arg(options.input));
+            return kExitInput;
+        }
+        if (options.artboardNumber > count) {
+            say(QString("%1 has %2 artboard%3, not %4")
+                    .arg(options.input)
+                    .arg(count)
+                    .arg(count == 1 ? "" : "s")
+                    .arg(options.artboardNumber));
+            return kExitInput;
+        }
+        if (options.artboardNumber > 0)
+            document.setActiveArtboard(options.artboardNumber - 1);
+        else if (document.activeArtboard() < 0 || document.activeArtboard() >= count)
+            document.setActiveArtboard(0);
+    } else {
+        document.deselectAll();
+        std::set<ArtId> layerGroups;
+        for (const Layer& l : document.layers())
+            layerGroups.insert(l.group);
+        for (const QString& name : options.select) {
+            bool found = false;
+            for (const auto& [id, art] : document.state().arts) {
+                if (art.name == name && !layerGroups.count(id)) {
+                    document.art(id)->selected = true;
+                    found = true;
+                }
+            }
+            if (!found) {
+                say(QString("%1 has no art named '%2'").arg(options.input, name));
+                return kExitInput;
+            }
+        }
+    }
+
+    EaselHost host;
+    host.setDocument(&document);
+    host.setMajorVersion(majorVersionSetting());
+    host.setAlertHandler([&](plugin::host::AlertIcon, const QString& caption, const QString& text) {
+        say(caption + ": " + text);
+    });
+    PluginLoader loader(host, [&](const QString& line) { say(line); });
+    if (loader.loadFolder(pluginsFolder) == 0) {
+        say(QString("no plug-in loaded from %1").arg(QDir::toNativeSeparators(pluginsFolder)));
+        return kExitNoPlugin;
+    }
+    const QString command = options.artboard ? kFromArtboard : kFromSelection;
+    bool offered = false;
+    for (const EaselHost::MenuItem& item : host.menuItems())
+        offered = offered || item.text == command;
+    if (!offered) {
+        say(QString("no plug-in offers the menu command \"%1\"").arg(command));
+        return kExitNoPlugin;
+    }
+
+    const std::set<ArtId> before = labelEnvelopes(document);
+    bool ran = false;
+    {
+        // The companion is the plug-in's child and inherits the script from here.
+        const ScopedEnvironment script("TESSALY_SCRIPT", labelScript(options).toUtf8());
+        err.flush();
+        std::fflush(stdout);
+        ran = loader.runMenuCommand(command);
+        std::fflush(stdout);
+    }
+    loader.shutDown();
+    if (!ran) {
+        say(QString("the menu command \"%1\" is not available for this artwork").arg(command));
+        return kExitNoPlugin;
+    }
+
+    ArtId label = kNoArt;
+    for (ArtId id : labelEnvelopes(document)) {
+        if (!before.count(id))
+            label = id;
+    }
+    const bool committed = label != kNoArt;
+    if (!committed && !options.cancel) {
+        say("the label job was not committed (the cone was refused or the job failed); "
+            "nothing written");
+        return kExitNotCommitted;
+    }
+
+    // A label bent onto a cone reaches beyond the rectangle it was made from (in artboard mode,
+    // the artboard itself): the picture takes in all of it that shows.
+    Rect area = outputArea(document);
+    if (committed) {
+        bool empty = true;
+        const Rect bent = paintedBounds(document, label, &empty);
+        bool none = false;
+        if (!empty)
+            unite(area, none, bent);
+    }
+    bool written = false;
+    switch (*formatOf(options.output)) {
+        case Format::Svg:
+            written = writeSvgFile(document, options.output, &error);
+            break;
+        case Format::Png:
+            written = writePngFile(document, area, options.dpi, options.output, &error);
+            break;
+        case Format::Pdf:
+            written = writePdfFile(document, area, options.output, &error);
+            break;
+    }
+    if (!written) {
+        say(error);
+        return kExitOutput;
+    }
+    if (!committed) {
+        say(QString("the label job was cancelled; wrote the document unchanged to %1")
+                .arg(options.output));
+        return kExitNotCommitted;
+    }
+    say(QString("wrote %1").arg(options.output));
+    return kExitCommitted;
+}
+
+int easelMain(int argc, char** argv) {
+    QStringList arguments;
+    for (int k = 1; k < argc; ++k)
+        arguments << QString::fromLocal8Bit(argv[k]);
+    QTextStream err(stderr);
+    QTextStream out(stdout);
+
+    EaselArguments parsed;
+    QString error;
+    if (!parseArguments(arguments, &parsed, &error)) {
+        err << "easel: " << error << Qt::endl << "Run 'easel --help' for usage." << Qt::endl;
+        return kExitUsage;
+    }
+    if (parsed.mode == EaselArguments::Mode::Help) {
+        out << usageText() << Qt::flush;
+        return kExitCommitted;
+    }
+    if (parsed.mode == EaselArguments::Mode::Window) {
+        err << "easel: the window is not built yet; run a job with --batch (see 'easel --help')"
+            << Qt::endl;
+        return kExitUsage;
+    }
+
+    // Batch mode shows nothing, so it must not need a display at all.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "minimal");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Easel"));
+    // Easel plays an installed editor: Tessaly's installer finds it through its uninstall
+    // entry, as it finds the real editor on Windows.
+    if (!registerEasel(QCoreApplication::applicationDirPath(), majorVersionSetting()))
+        err << "easel: could not register in " << registryStandInFile() << Qt::endl;
+    const QString plugins = QDir(QCoreApplication::applicationDirPath()).filePath("Plug-ins");
+    return runBatch(parsed.batch, plugins, err);
+}
+
+}  // namespace easel

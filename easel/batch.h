@@ -1,0 +1,76 @@
+#pragma once
+
+// Easel as a command-line tool: one label job from an SVG file to a written result, without
+// a display.
+//
+//   easel --batch INPUT.svg (--select NAME ... | --artboard [N]) [--top LENGTH]
+//         [--bottom LENGTH] [--align top|middle|bottom] [--cancel]
+//         --output OUT.svg|.png|.pdf [--dpi N]
+//
+// The job is the plug-in's own menu command, run as a user would run it in the window: the
+// plug-in starts its companion application, which plays the user from the label script that
+// Easel puts into TESSALY_SCRIPT. Standard output is shared with both: the plug-in's pipe
+// server announces its wait there, and the application ends it with its last answer as one
+// line of JSON. Easel's own messages go to standard error.
+//
+// Everything runs on the calling thread, which must be the one that made the
+// QGuiApplication (the renderer and the PDF writer need one).
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+namespace easel {
+
+// Exit codes of `easel`.
+enum EaselExit : int {
+    kExitCommitted = 0,     // the job committed and the result was written
+    kExitNotCommitted = 1,  // the job ran but was cancelled or refused: no label was made
+    kExitUsage = 2,         // bad arguments, or a mode this build does not have
+    kExitInput = 3,         // the input cannot be read, or names art or an artboard it lacks
+    kExitNoPlugin = 4,      // no plug-in loaded, or its menu command is missing or disabled
+    kExitOutput = 5,        // the result could not be written
+};
+
+struct BatchOptions {
+    QString input;
+    QStringList select;      // names of art to select; empty in artboard mode
+    bool artboard = false;   // run "Make From Selected Artboard..." instead
+    int artboardNumber = 0;  // 1 for the first; 0 keeps the document's active artboard
+    // Diameters exactly as the label script takes them ("80mm", "3.5in", "120"); empty keeps
+    // the companion's starting value.
+    QString top;
+    QString bottom;
+    QString align;  // "top", "middle" or "bottom"; empty for the companion's default
+    bool cancel = false;
+    QString output;
+    double dpi = 72;  // PNG only
+};
+
+struct EaselArguments {
+    enum class Mode { Batch, Help, Window };
+    Mode mode = Mode::Window;
+    BatchOptions batch;
+    QStringList files;  // Window: the drawings to open
+};
+
+// Parses the arguments after the program's name. On failure returns false with a message
+// for the user in `error` (without the program's name).
+bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QString* error);
+
+// What `easel --help` prints.
+QString usageText();
+
+// The companion's label script for these options (already checked by parseArguments, so that
+// nothing from the command line can add steps of its own).
+QString labelScript(const BatchOptions& options);
+
+// Runs one batch job with the plug-ins of `pluginsFolder` and returns its exit code. Messages
+// go to `err`, one line each, beginning with "easel: ".
+int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStream& err);
+
+// The whole program: arguments, the application object (headless in batch mode unless
+// QT_QPA_PLATFORM says otherwise), and the mode's run. Returns the exit code.
+int easelMain(int argc, char** argv);
+
+}  // namespace easel

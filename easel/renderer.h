@@ -1,0 +1,84 @@
+#pragma once
+
+// Drawing a document with QPainter, on screen or into pictures (PNG, PDF).
+//
+// What is drawn, back to front as the layers and groups hold it:
+// - paths and compound paths: filled with their fill rule, then stroked (width, cap, join,
+//   miter limit, opacity); a paint of kind None, or a stroke of width 0, draws nothing;
+// - groups; a clipped group clips its other members to the union of its clipping paths,
+//   inside whatever clips the group itself. Clipping paths are not painted;
+// - raster images (their embedded picture) and placed images (the linked file when it can be
+//   read, else a neutral grey frame with a cross, as for a missing link), fitted to their
+//   frame by preserveAspectRatio;
+// - envelopes: their contents bent through the mesh, nested envelopes bent through every mesh
+//   around them. Images inside an envelope are drawn unbent, as the SVG writer writes them.
+// Hidden art, hidden layers, mesh art and an envelope's own mesh draw nothing.
+//
+// Everything runs on the calling thread; the document must not change while it is drawn.
+
+#include <QColor>
+#include <QImage>
+#include <QPainterPath>
+#include <QSizeF>
+#include <QString>
+#include <QTransform>
+
+#include "document.h"
+#include "path_sink.h"
+
+class QPainter;
+
+namespace easel {
+
+// Builds a QPainterPath from what it is fed, in the coordinates it is given. The fill rule is
+// the caller's business (QPainterPath::setFillRule).
+class PainterPathSink : public PathSink {
+public:
+    void moveTo(const QPointF& p) override { path_.moveTo(p); }
+    void lineTo(const QPointF& p) override { path_.lineTo(p); }
+    void curveTo(const QPointF& c1, const QPointF& c2, const QPointF& p) override {
+        path_.cubicTo(c1, c2, p);
+    }
+    void closePath() override { path_.closeSubpath(); }
+
+    QPainterPath& path() { return path_; }
+
+private:
+    QPainterPath path_;
+};
+
+// Draws `document` with `painter`, whose transform must map document points (y up) to the
+// device; areaToDevice gives one for a picture. The painter's state is left as it was found.
+// Curves bent by envelopes stay within a quarter of a device pixel of the exact bend.
+void renderDocument(const Document& document, QPainter& painter);
+
+// The extent of what drawing `id` paints, in document points: fills, strokes at their width,
+// images' frames, as far as the clipping paths inside it let them show, bent by the envelopes
+// inside it (and by `id` itself when it is one).
+// Art that paints nothing (hidden, unpainted, clipped away) sets *empty.
+Rect paintedBounds(const Document& document, ArtId id, bool* empty = nullptr);
+
+// The area a picture of the document shows: the active artboard, else the first artboard,
+// else the extent of the visible art, else a Letter page at the origin.
+Rect outputArea(const Document& document);
+
+// Maps `area` (document points, y up) onto a device rectangle (0, 0)-(size), y down.
+QTransform areaToDevice(const Rect& area, const QSizeF& size);
+
+// The pixel size of a picture of `area` at `dpi` dots per inch (at least 1 x 1).
+QSize pictureSize(const Rect& area, double dpi);
+
+// A picture of `area` at `dpi` on `background`. Returns a null image when the picture would
+// be unreasonably large (over 30000 pixels a side or 400 million pixels) to allocate.
+QImage renderImage(const Document& document, const Rect& area, double dpi,
+                   const QColor& background = Qt::white);
+
+// Writes a PNG of `area` at `dpi` on white, atomically. On failure returns false with a
+// message naming the file in `error`.
+bool writePngFile(const Document& document, const Rect& area, double dpi, const QString& path,
+                  QString* error);
+
+// Writes a one-page PDF whose page is `area`, in vector form, atomically.
+bool writePdfFile(const Document& document, const Rect& area, const QString& path, QString* error);
+
+}  // namespace easel

@@ -1,0 +1,339 @@
+// The whole product from the command line: the real `easel` program in batch mode, loading the
+// real module through the build tree's Plug-ins link, with the real Tessaly as its child.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPolygonF>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+#include "batch.h"
+#include "case_name.h"
+#include "document.h"
+#include "illustrator_discovery.h"
+#include "renderer.h"
+#include "svg.h"
+#include "warp.h"
+
+namespace tessaly::e2e {
+namespace {
+
+// Two pages in millimetres: a box with clipped stripes on the first, a card with a badge
+// filling the second.
+constexpr char kDrawing[] = R"svg(<svg xmlns="http://www.w3.org/2000/svg"
+    xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape"
+    xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd"
+    width="250mm" height="80mm" viewBox="0 0 250 80">
+  <sodipodi:namedview inkscape:document-units="mm">
+    <inkscape:page x="0" y="0" width="120" height="80" inkscape:label="Front"/>
+    <inkscape:page x="130" y="0" width="120" height="80" inkscape:label="Back"/>
+  </sodipodi:namedview>
+  <defs><clipPath id="inside"><rect x="10" y="20" width="100" height="40"/></clipPath></defs>
+  <g inkscape:groupmode="layer" inkscape:label="Art">
+    <rect id="box" x="10" y="20" width="100" height="40" fill="#2a6fb0"/>
+    <g id="stripes" clip-path="url(#inside)">
+      <path d="M0 35 H120 V45 H0 Z" fill="#f2c230"/>
+    </g>
+    <rect id="card" x="130" y="0" width="120" height="80" fill="#f4ecd8"/>
+    <circle id="badge" cx="190" cy="40" r="25" fill="#c03030"/>
+  </g>
+</svg>
+)svg";
+
+struct EaselRun {
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+
+    // The companion's answer: the last line of standard output.
+    QJsonObject answer() const {
+        const QList<QByteArray> lines = out.trimmed().split('\n');
+        return QJsonDocument::fromJson(lines.isEmpty() ? QByteArray() : lines.back()).object();
+    }
+};
+
+class EaselBatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        QFile file(path("cup.svg"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kDrawing);
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // Runs easel with `arguments` as a batch job would: no display, its own temporary and
+    // runtime folders. Waits at most 60 s, then kills it.
+    EaselRun run(const QStringList& arguments, const QStringList& extraEnvironment = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "TESSALY_SCRIPT",
+                                 "EASEL_MAJOR_VERSION"}) {
+            env.remove(name);
+        }
+        QDir(dir.path()).mkpath("runtime");
+        QFile::setPermissions(path("runtime"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert("TMPDIR", dir.path());
+        env.insert("XDG_RUNTIME_DIR", path("runtime"));
+        env.insert("XDG_CONFIG_HOME", path("config"));
+        for (const QString& entry : extraEnvironment)
+            env.insert(entry.section('=', 0, 0), entry.section('=', 1));
+
+        QProcess easel;
+        easel.setProcessEnvironment(env);
+        easel.setWorkingDirectory(dir.path());
+        easel.start(EASEL_PROGRAM, arguments);
+        EaselRun result;
+        result.finished = easel.waitForFinished(60000);
+        if (!result.finished) {
+            easel.kill();
+            easel.waitForFinished(5000);
+        }
+        result.exitCode = easel.exitStatus() == QProcess::NormalExit ? easel.exitCode() : -1;
+        result.out = easel.readAllStandardOutput();
+        result.err = QString::fromUtf8(easel.readAllStandardError());
+        return result;
+    }
+
+    QTemporaryDir dir;
+};
+
+// The envelopes of a document named "Tessaly".
+std::vector<const easel::Art*> labels(const easel::Document& doc) {
+    std::vector<const easel::Art*> found;
+    doc.walk([&](const easel::Art& a) {
+        if (a.type == plugin::host::ArtType::Envelope && a.name == "Tessaly")
+            found.push_back(&a);
+        return true;
+    });
+    return found;
+}
+
+// Easel registers itself as the 2021 editor, and Tessaly's installer finds it there with the
+// plug-in linked into its Plug-ins folder.
+TEST_F(EaselBatch, RegistersItselfWhereTheInstallerLooks) {
+    const EaselRun r = run({"--batch", path("cup.svg"), "--select", "box", "--top", "80mm",
+                            "--bottom", "60mm", "--cancel", "--output", path("out.svg")});
+    ASSERT_TRUE(r.finished);
+    qputenv("TESSALY_REGISTRY", path("config/tessaly-registry.ini").toLocal8Bit());
+    const QVector<IllustratorInstallation> found =
+        supportedInstallations(scanIllustratorInstallations());
+    qunsetenv("TESSALY_REGISTRY");
+    const QString easelFolder = QFileInfo(EASEL_PROGRAM).absolutePath();
+    auto easel = std::find_if(found.begin(), found.end(), [&](const IllustratorInstallation& i) {
+        return QFileInfo(i.installLocation) == QFileInfo(easelFolder);
+    });
+    ASSERT_NE(easel, found.end()) << "registry: "
+                                  << path("config/tessaly-registry.ini").toStdString();
+    EXPECT_EQ(easel->majorVersion, 25);
+    EXPECT_TRUE(easel->installed) << "the build links the plug-in into Easel's Plug-ins folder";
+}
+
+TEST_F(EaselBatch, ACommittedJobWritesTheBentLabelThatReadsBackAsAnEnvelope) {
+    const EaselRun r =
+        run({"--batch", path("cup.svg"), "--select", "box", "--select", "stripes", "--top", "80mm",
+             "--bottom", "60mm", "--align", "middle", "--output", path("label.svg")});
+    ASSERT_TRUE(r.finished);
+    ASSERT_EQ(r.exitCode, easel::kExitCommitted) << r.err.toStdString();
+    EXPECT_TRUE(r.answer().value("committed").toBool()) << r.out.toStdString();
+    EXPECT_GT(r.answer().value("circumference").toDouble(), 0);
+    EXPECT_TRUE(r.err.contains("wrote")) << r.err.toStdString();
+
+    easel::Document doc;
+    QString error;
+    ASSERT_TRUE(easel::readSvgFile(path("label.svg"), &doc, &error)) << error.toStdString();
+    const auto found = labels(doc);
+    ASSERT_EQ(found.size(), 1u);
+    const easel::Art* contents = doc.art(found[0]->contents);
+    ASSERT_NE(contents, nullptr);
+    EXPECT_EQ(contents->members.size(), 2u) << "the box and the clipped stripes";
+    const easel::Mesh& mesh = doc.art(found[0]->meshArt)->mesh;
+    EXPECT_EQ(mesh.columns(), 16);
+    EXPECT_EQ(mesh.rows(), 8);
+
+    // What any viewer draws is the box bent through the mesh: its extent is that of the box's
+    // outline mapped by the envelope, and taller than the flat box.
+    QSvgRenderer viewer(path("label.svg"));
+    ASSERT_TRUE(viewer.isValid());
+    const QRectF bent = viewer.boundsOnElement("box");
+    const easel::Rect flat = doc.bounds(contents->members[0]);
+    const easel::MeshMap map(mesh, doc.bounds(contents->id));
+    QPolygonF outline;
+    for (int k = 0; k <= 100; ++k) {
+        const double f = k / 100.0;
+        for (const QPointF& p : {QPointF(flat.x0 + f * flat.width(), flat.y0),
+                                 QPointF(flat.x0 + f * flat.width(), flat.y1),
+                                 QPointF(flat.x0, flat.y0 + f * flat.height()),
+                                 QPointF(flat.x1, flat.y0 + f * flat.height())})
+            outline << map.map(p);
+    }
+    // SVG's y runs down from the page's top.
+    const double top = doc.artboards()[0].bounds.y1;
+    const QRectF expected = QTransform(1, 0, 0, -1, 0, top).mapRect(outline.boundingRect());
+    EXPECT_NEAR(bent.left(), expected.left(), 0.5);
+    EXPECT_NEAR(bent.right(), expected.right(), 0.5);
+    EXPECT_NEAR(bent.top(), expected.top(), 0.5);
+    EXPECT_NEAR(bent.bottom(), expected.bottom(), 0.5);
+    EXPECT_GT(bent.height(), flat.height() + 5);
+}
+
+TEST_F(EaselBatch, CancelWritesTheDocumentUnchangedAndFails) {
+    const EaselRun r = run({"--batch", path("cup.svg"), "--select", "box", "--top", "80mm",
+                            "--cancel", "--output", path("out.svg")});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, easel::kExitNotCommitted) << r.err.toStdString();
+    EXPECT_FALSE(r.answer().value("committed").toBool(true)) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains("cancelled")) << r.err.toStdString();
+
+    easel::Document input;
+    QString error;
+    ASSERT_TRUE(easel::readSvgFile(path("cup.svg"), &input, &error)) << error.toStdString();
+    QFile out(path("out.svg"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll().toStdString(), easel::writeSvg(input, dir.path()).toStdString());
+}
+
+TEST_F(EaselBatch, ARefusedConeWritesNothing) {
+    const EaselRun r = run({"--batch", path("cup.svg"), "--select", "box", "--top", "400pt",
+                            "--bottom", "100pt", "--output", path("out.png")});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, easel::kExitNotCommitted) << r.err.toStdString();
+    EXPECT_FALSE(r.answer().value("error").toString().isEmpty()) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains("nothing written")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("out.png")));
+}
+
+// A picture shows the active artboard, 120 x 80 mm here, drawn at 2 pixels a millimetre.
+TEST_F(EaselBatch, APictureShowsTheActiveArtboard) {
+    // A nearly cylindrical cup bends the box so little that it stays on its page.
+    const EaselRun png = run({"--batch", path("cup.svg"), "--select", "box", "--top", "300mm",
+                              "--bottom", "280mm", "--output", path("front.png"), "--dpi", "50.8"});
+    ASSERT_TRUE(png.finished);
+    ASSERT_EQ(png.exitCode, easel::kExitCommitted) << png.err.toStdString();
+    const QImage image(path("front.png"));
+    EXPECT_EQ(image.size(), QSize(240, 160));
+    EXPECT_GT(qBlue(image.pixel(120, 50)), 150) << "the box, above the stripe";
+    EXPECT_GT(qRed(image.pixel(120, 80)), 200) << "the clipped stripe across its middle";
+    EXPECT_EQ(image.pixel(5, 5), qRgb(255, 255, 255));
+
+    const EaselRun pdf = run({"--batch", path("cup.svg"), "--select", "box", "--top", "300mm",
+                              "--bottom", "280mm", "--output", path("front.pdf")});
+    ASSERT_EQ(pdf.exitCode, easel::kExitCommitted) << pdf.err.toStdString();
+    QFile file(path("front.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("%PDF-"));
+}
+
+// An artboard bent onto a tapered cup reaches beyond itself; the picture takes the label in.
+TEST_F(EaselBatch, APictureOfAnArtboardJobTakesInTheWholeLabel) {
+    const QStringList job = {"--batch", path("cup.svg"), "--artboard", "2",
+                             "--top",   "90mm",          "--bottom",   "70mm"};
+    const EaselRun svg = run(job + QStringList{"--output", path("back.svg")});
+    ASSERT_EQ(svg.exitCode, easel::kExitCommitted) << svg.err.toStdString();
+    const EaselRun png = run(job + QStringList{"--output", path("back.png"), "--dpi", "50.8"});
+    ASSERT_EQ(png.exitCode, easel::kExitCommitted) << png.err.toStdString();
+
+    easel::Document doc;
+    QString error;
+    ASSERT_TRUE(easel::readSvgFile(path("back.svg"), &doc, &error)) << error.toStdString();
+    ASSERT_EQ(labels(doc).size(), 1u);
+    easel::Rect area = doc.artboards().at(1).bounds;
+    bool empty = false;
+    easel::unite(area, empty, easel::paintedBounds(doc, labels(doc)[0]->id));
+    const QImage image(path("back.png"));
+    EXPECT_EQ(image.size(),
+              QSize(qRound(area.width() / 72 * 50.8), qRound(area.height() / 72 * 50.8)));
+    EXPECT_GT(image.height(), 160) << "the bent artboard is taller than the flat one";
+}
+
+struct BadRun {
+    const char* name;
+    QStringList arguments;  // "@" stands for the temporary folder
+    int exitCode;
+    const char* message;
+    QStringList environment = {};
+};
+
+void PrintTo(const BadRun& run, std::ostream* os) {
+    *os << run.name;
+}
+
+class EaselBatchRefuses : public EaselBatch, public ::testing::WithParamInterface<BadRun> {};
+
+TEST_P(EaselBatchRefuses, WithAMessageAndItsExitCode) {
+    QStringList arguments = GetParam().arguments;
+    arguments.replaceInStrings("@", dir.path());
+    const EaselRun r = run(arguments, GetParam().environment);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, GetParam().exitCode) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(GetParam().message)) << r.err.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList({"out.*"}), QStringList()) << "nothing is written";
+}
+
+const QStringList kJob = {"--batch", "@/cup.svg", "--select", "box"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EaselBatchRefuses,
+    ::testing::Values(
+        BadRun{"NoBatchMeansTheWindow", {"@/cup.svg"}, easel::kExitUsage, "window is not built"},
+        BadRun{"NoInput",
+               {"--batch", "--select", "box", "--output", "@/out.svg"},
+               easel::kExitUsage,
+               "needs one input SVG file"},
+        BadRun{"NoArtwork",
+               {"--batch", "@/cup.svg", "--output", "@/out.svg"},
+               easel::kExitUsage,
+               "choose the artwork"},
+        BadRun{"BothArtworks", kJob + QStringList{"--artboard", "--output", "@/out.svg"},
+               easel::kExitUsage, "not both"},
+        BadRun{"NoOutput", kJob, easel::kExitUsage, "--output is missing"},
+        BadRun{"UnknownFormat", kJob + QStringList{"--output", "@/out.gif"}, easel::kExitUsage,
+               ".svg, .png or .pdf"},
+        BadRun{"ScriptInALength",
+               kJob + QStringList{"--top", "80mm; commit", "--cancel", "--output", "@/out.svg"},
+               easel::kExitUsage, "--top takes a length"},
+        BadRun{"UnknownEdge", kJob + QStringList{"--align", "left", "--output", "@/out.svg"},
+               easel::kExitUsage, "--align takes top, middle or bottom"},
+        BadRun{"ResolutionOfAnSvg", kJob + QStringList{"--dpi", "300", "--output", "@/out.svg"},
+               easel::kExitUsage, "PNG output only"},
+        BadRun{"UnknownOption", kJob + QStringList{"--colour", "red"}, easel::kExitUsage,
+               "unknown option '--colour'"},
+        BadRun{"MissingInput",
+               {"--batch", "@/none.svg", "--artboard", "--output", "@/out.svg"},
+               easel::kExitInput,
+               "none.svg"},
+        BadRun{"NoSuchArt",
+               {"--batch", "@/cup.svg", "--select", "lid", "--output", "@/out.svg"},
+               easel::kExitInput,
+               "no art named 'lid'"},
+        BadRun{"NoSuchArtboard",
+               {"--batch", "@/cup.svg", "--artboard", "3", "--output", "@/out.svg"},
+               easel::kExitInput,
+               "has 2 artboards, not 3"},
+        BadRun{"NoPluginForThisRelease", kJob + QStringList{"--output", "@/out.svg"},
+               easel::kExitNoPlugin, "no plug-in loaded", QStringList{"EASEL_MAJOR_VERSION=24"}},
+        BadRun{"UnwritableOutput", kJob + QStringList{"--output", "@/missing/out.svg"},
+               easel::kExitOutput, "cannot write"}),
+    tessaly::test::caseName);
+
+TEST_F(EaselBatch, HelpExplainsTheUsage) {
+    const EaselRun r = run({"--help"});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.out.startsWith("Usage: easel --batch INPUT.svg")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("Exit codes"));
+}
+
+}  // namespace
+}  // namespace tessaly::e2e
