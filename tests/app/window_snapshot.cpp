@@ -72,6 +72,8 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
     qputenv("XDG_RUNTIME_DIR", dir.filePath("runtime").toUtf8());
     qunsetenv("TESSALY_SCRIPT");
+    // The scene's update check stays on this machine: the proxy refuses at once.
+    qputenv("https_proxy", "http://127.0.0.1:9");
 
     const std::string name = "tessaly_pipe_snapshot";
     Job job;
