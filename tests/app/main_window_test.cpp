@@ -213,7 +213,9 @@ TEST_F(LabelWindow, RemembersItsPositionUnderItsOwnKeyWhenDestroyed) {
     EXPECT_EQ(again->geometry().topLeft(), where);
 }
 
-TEST_F(LabelWindow, TheInstallerWindowKeepsItsOwnPosition) {
+TEST_F(LabelWindow, TheInstallerWindowKeepsItsOwnPositionAndShowsItsScene) {
+    // The scene looks for the installations as it loads: in a registry of the test's own.
+    qputenv("TESSALY_REGISTRY", settingsDir.filePath("registry.ini").toLocal8Bit());
     Settings().set("PluginWindowPos", QPoint(120, 80));
     Settings().set("InstallerWindowPos", QPoint(60, 100));
     {
@@ -221,11 +223,12 @@ TEST_F(LabelWindow, TheInstallerWindowKeepsItsOwnPosition) {
         installer.initialize();
         EXPECT_EQ(installer.windowTitle(), "Tessaly Plugin Installer");
         EXPECT_EQ(installer.geometry().topLeft(), QPoint(60, 100));
+        QQuickItem* title = findItem(installer.qmlWidget()->rootObject(), "selectorTitle");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->property("text").toString(), "Tessaly Plugin Installer");
         installer.move(70, 110);
     }
-    // That scene is not part of this build: the window goes on without it, as it does with
-    // any scene that fails to load, and only Qt's warnings tell.
-    EXPECT_THAT(warnings.take(), HasSubstr("qrc:/qml/InstallerUI.qml"));
+    qunsetenv("TESSALY_REGISTRY");
     EXPECT_EQ(stored("InstallerWindowPos").toPoint(), QPoint(70, 110));
     EXPECT_EQ(stored("PluginWindowPos").toPoint(), QPoint(120, 80));
 }
