@@ -5,7 +5,6 @@
 #include "app_controller.h"
 #include "command_line.h"
 #include "global_initializer.h"
-#include "logger.h"
 #include "main_window.h"
 #include "scripted_session.h"
 
@@ -48,17 +47,12 @@ int Application::run() {
         const int loopResult = exec();
         return loopResult != 0 ? loopResult : code;
     }
-    if (commandLine.mode() == RunMode::Plugin) {
-        std::shared_ptr<MainWindow> window = controller->mainWindow();
-        window->initialize();
-        window->show();
-        const int code = exec();
-        // The controller's shutdown destroys the window (which then stores its position).
-        window.reset();
-        return code;
-    }
-    // The installer window shows here once its scene is part of the build.
-    toolbox::logstream(toolbox::log_level::error)
-        << "This build of Tessaly has no installer window yet.";
-    return 1;
+    // The label window or the installer window: the window picks its scene from the mode.
+    std::shared_ptr<MainWindow> window = controller->mainWindow();
+    window->initialize();
+    window->show();
+    const int code = exec();
+    // The controller's shutdown destroys the window (which then stores its position).
+    window.reset();
+    return code;
 }

@@ -90,8 +90,7 @@ void GlobalInitializer::initialize(const std::shared_ptr<Application>&) {
     if (mode != RunMode::InstallerCommandLine) {
         // In RunMode::Plugin this connects to the plug-in, before any window or QML exists.
         std::shared_ptr<AppController> controller = AppController::instance();
-        // The label window; the installer window joins once its scene is part of the build.
-        if (mode == RunMode::Plugin && !isScriptedRun()) {
+        if (!isScriptedRun()) {
             controller->mainWindow();
         }
     }

@@ -3,7 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/types.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include "tessaly_process.h"
 
@@ -74,16 +83,36 @@ TEST(TessalyProcess, APipeThatDoesNotExistEndsStartUpWithAFatalEvent) {
     EXPECT_THAT(str(log), Not(HasSubstr("App is closing")));
 }
 
-// The label window has its own test with a plug-in to talk to (scripted_tessaly_test).
-TEST(TessalyProcess, TheInstallerWindowModeWithoutItsWindowSaysWhyAndFails) {
+// The installer window runs until its user quits; the test ends it once its scene has looked
+// for the installations, which the scene does as soon as it is loaded.
+TEST(TessalyProcess, TheInstallerWindowModeShowsTheInstallerScene) {
     TessalyProcess tessaly;
-    const TessalyRun run = tessaly.run({});
+    QTemporaryDir easel;
+    ASSERT_TRUE(QDir(easel.path()).mkpath("Plug-ins"));
+    const QString registry = QDir(easel.path()).filePath("registry.ini");
+    {
+        QSettings stand_in(registry, QSettings::IniFormat);
+        stand_in.beginGroup(
+            "HKEY_LOCAL_MACHINE/Software/Microsoft/Windows/CurrentVersion/Uninstall/Easel");
+        stand_in.setValue("DisplayName", "Adobe Illustrator 2021 (Easel)");
+        stand_in.setValue("DisplayVersion", "25.0.0");
+        stand_in.setValue("InstallLocation", easel.path());
+    }
+    tessaly.environment().insert("TESSALY_REGISTRY", registry);
 
-    ASSERT_TRUE(run.finished);
-    EXPECT_NE(run.exitCode, 0);
-    const QString log = tessaly.logText("application.txt");
-    EXPECT_THAT(str(log), HasSubstr("ERROR: This build of Tessaly has no installer window yet."));
-    EXPECT_THAT(str(log), HasSubstr("INFORMATION: App is closing\n"));
+    bool looked = false;
+    const TessalyRun run = tessaly.run({}, [&](qint64 pid) {
+        QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired() && !looked) {
+            looked = tessaly.logText("application.txt").contains("Adobe Illustrator 2021 (Easel)");
+            QThread::msleep(20);
+        }
+        ::kill(static_cast<pid_t>(pid), SIGTERM);
+    });
+
+    EXPECT_TRUE(looked) << str(tessaly.logText("application.txt"));
+    EXPECT_FALSE(run.finished);
+    EXPECT_THAT(str(tessaly.logText("application.txt")), Not(HasSubstr("ERROR")));
 }
 
 }  // namespace
