@@ -7,6 +7,10 @@
 //
 // Tessaly gets a temporary folder and settings of its own, so its window opens where a first
 // run opens it, at (50, 50).
+//
+// With --installer before the file name it takes the installer window instead, started without
+// options, with one Illustrator installation (a folder of its own) in a registry stand-in of
+// its own.
 
 #include <chrono>
 #include <csignal>
@@ -20,6 +24,7 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include "child_process.h"
@@ -55,12 +60,39 @@ void waitWithEvents(int milliseconds) {
     }
 }
 
+int snapInstaller(const QString& picturePath, const QString& folder) {
+    const QString illustrator = QDir(folder).filePath("Adobe Illustrator 2021");
+    QDir(illustrator).mkpath("Plug-ins");
+    const QString registry = QDir(folder).filePath("registry.ini");
+    {
+        QSettings standIn(registry, QSettings::IniFormat);
+        standIn.beginGroup(
+            "HKEY_LOCAL_MACHINE/Software/Microsoft/Windows/CurrentVersion/Uninstall/Easel");
+        standIn.setValue("DisplayName", "Adobe Illustrator 2021 (Easel)");
+        standIn.setValue("DisplayVersion", "25.0.0");
+        standIn.setValue("InstallLocation", illustrator);
+    }
+    qputenv("TESSALY_REGISTRY", registry.toUtf8());
+    std::unique_ptr<fxpipe::ChildProcess> child =
+        fxpipe::start_ChildProcess(TESSALY_EXECUTABLE, {}, "");
+    const pid_t pid = static_cast<pid_t>(child->processId);
+    waitWithEvents(3000);  // for the window to be mapped and its scene drawn
+    const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(0, 50, 50, 800, 500);
+    const bool ok = picture.save(picturePath);
+    ::kill(pid, SIGTERM);
+    if (!ok) {
+        std::fprintf(stderr, "window_snapshot: no picture\n");
+    }
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: window_snapshot <picture.png>\n");
+    const bool installer = argc == 3 && std::string(argv[1]) == "--installer";
+    if (argc != 2 && !installer) {
+        std::fprintf(stderr, "usage: window_snapshot [--installer] <picture.png>\n");
         return 2;
     }
     QTemporaryDir dir;
@@ -74,6 +106,9 @@ int main(int argc, char** argv) {
     qunsetenv("TESSALY_SCRIPT");
     // The scene's update check stays on this machine: the proxy refuses at once.
     qputenv("https_proxy", "http://127.0.0.1:9");
+    if (installer) {
+        return snapInstaller(QString::fromLocal8Bit(argv[2]), dir.path());
+    }
 
     const std::string name = "tessaly_pipe_snapshot";
     Job job;
