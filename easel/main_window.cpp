@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
@@ -147,14 +148,24 @@ void MainWindow::documentChanged() {
     artboards_->clear();
     const auto& boards = document_->artboards();
     for (int k = 0; k < static_cast<int>(boards.size()); ++k) {
-        const QString name =
-            boards[k].name.isEmpty() ? tr("Artboard %1").arg(k + 1) : boards[k].name;
-        artboards_->addItem(QStringLiteral("%1 %2").arg(k + 1).arg(name));
+        artboards_->addItem(boards[k].name.isEmpty()
+                                ? tr("Artboard %1").arg(k + 1)
+                                : QStringLiteral("%1 %2").arg(k + 1).arg(boards[k].name));
     }
     artboards_->setCurrentIndex(document_->activeArtboard());
     artboards_->setEnabled(!boards.empty());
     updateTitle();
     canvas_->update();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // A close request is no user input, so it arrives while a plug-in's progress loop runs;
+    // the job holds the document and the host, and ends only through its own window.
+    if (jobRunning_) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void MainWindow::updateTitle() {
@@ -223,8 +234,10 @@ void MainWindow::fillMenu(QMenu* menu, const QString& group) {
         connect(action, &QAction::triggered, this, [this, handle] {
             if (!loader_)
                 return;
-            // The job may take the document through many states; the window shows the last.
+            jobRunning_ = true;
             loader_->runMenuItem(handle);
+            jobRunning_ = false;
+            // The job may take the document through many states; the window shows the last.
             documentChanged();
         });
     }

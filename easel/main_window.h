@@ -55,6 +55,12 @@ public slots:
     // Redraws the canvas and brings the artboard chooser and the edit actions up to date.
     void documentChanged();
 
+    // True while a plug-in's menu command runs.
+    bool jobRunning() const { return jobRunning_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void openFromDialog();
     void saveFromDialog();
@@ -78,6 +84,7 @@ private:
     QAction* redo_ = nullptr;
     QStringList builtShape_;
     bool rebuildPending_ = false;
+    bool jobRunning_ = false;
 };
 
 // Easel's window mode: the application, the plug-ins of the Plug-ins folder beside the

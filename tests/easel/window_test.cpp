@@ -158,6 +158,23 @@ TEST_F(WindowTest, TheObjectMenuIsBuiltFromThePluginsItemsAndSubmenus) {
     EXPECT_EQ(alerts, (QStringList{"update Tiny Command", "go Tiny Command in a command"}));
 }
 
+TEST_F(WindowTest, TheWindowStaysOpenWhileAPluginsCommandRuns) {
+    ASSERT_TRUE(loader.load(TINY_GOOD));
+    QApplication::processEvents();
+    window->show();
+    bool closedDuringJob = true;
+    host.setAlertHandler([&](host::AlertIcon, const QString&, const QString& text) {
+        if (text.startsWith("go "))
+            closedDuringJob = window->close();
+    });
+    QAction* tiny = actionNamed(window->objectMenu(), "Tiny Command");
+    ASSERT_NE(tiny, nullptr);
+    tiny->trigger();
+    EXPECT_FALSE(closedDuringJob);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->close());
+}
+
 TEST_F(WindowTest, UndoAndRedoFollowTheDocumentsCommands) {
     Document& doc = window->document();
     QAction* undo = nullptr;
