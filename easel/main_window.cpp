@@ -201,7 +201,10 @@ void MainWindow::menusChanged() {
 void MainWindow::rebuildObjectMenu() {
     rebuildPending_ = false;
     builtShape_ = menuShape();
+    // The submenus belong to the menu, not to their actions, which clear() deletes.
+    const auto submenus = objectMenu_->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
     objectMenu_->clear();
+    qDeleteAll(submenus);
     for (const EaselHost::MenuGroup& group : host_.menuGroups()) {
         if (!group.parent.valid())
             fillMenu(objectMenu_, group.name);

@@ -141,6 +141,10 @@ TEST_F(WindowTest, TheObjectMenuIsBuiltFromThePluginsItemsAndSubmenus) {
     ASSERT_NE(tessaly, nullptr);
     ASSERT_NE(tessaly->menu(), nullptr);
     EXPECT_NE(actionNamed(tessaly->menu(), "Make From Selection..."), nullptr);
+    window->rebuildObjectMenu();
+    EXPECT_EQ(object->findChildren<QMenu*>().size(), 1) << "the old submenu outlived a rebuild";
+    tessaly = actionNamed(object, "Tessaly");
+    ASSERT_TRUE(tessaly && tessaly->menu());
     QAction* tiny = actionNamed(object, "Tiny Command");
     ASSERT_NE(tiny, nullptr);
 
