@@ -89,6 +89,7 @@ QString usageText() {
         "Usage: easel --batch INPUT.svg (--select NAME ... | --artboard [N])\n"
         "             [--top LENGTH] [--bottom LENGTH] [--align top|middle|bottom] [--cancel]\n"
         "             --output OUTPUT.svg|.png|.pdf [--dpi N]\n"
+        "       easel [FILE.svg]\n"
         "       easel --help\n"
         "\n"
         "Easel is the stand-in host editor for the Tessaly plug-in. With --batch it needs no\n"
@@ -121,7 +122,7 @@ QString usageText() {
         "artboard; 4 no plug-in or menu command; 5 the output cannot be written.\n"
         "\n"
         "EASEL_MAJOR_VERSION plays another release of the host (default 25, the 2021 release).\n"
-        "Without --batch Easel would open its window, which this build does not have yet.\n");
+        "Without --batch, 'easel [FILE.svg]' opens Easel's window with the drawing.\n");
 }
 
 bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QString* error) {
@@ -399,7 +400,7 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
     return kExitCommitted;
 }
 
-int easelMain(int argc, char** argv) {
+int easelMain(int argc, char** argv, WindowMain window) {
     QStringList arguments;
     for (int k = 1; k < argc; ++k)
         arguments << QString::fromLocal8Bit(argv[k]);
@@ -417,7 +418,9 @@ int easelMain(int argc, char** argv) {
         return kExitCommitted;
     }
     if (parsed.mode == EaselArguments::Mode::Window) {
-        err << "easel: the window is not built yet; run a job with --batch (see 'easel --help')"
+        if (window != nullptr)
+            return window(argc, argv, parsed.files);
+        err << "easel: this build has no window; run a job with --batch (see 'easel --help')"
             << Qt::endl;
         return kExitUsage;
     }

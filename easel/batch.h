@@ -69,8 +69,13 @@ QString labelScript(const BatchOptions& options);
 // go to `err`, one line each, beginning with "easel: ".
 int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStream& err);
 
+// Easel's window mode, from a library of its own so that this one needs no widgets: given
+// the program's arguments and the drawings to open, returns the exit code.
+using WindowMain = int (*)(int argc, char** argv, const QStringList& files);
+
 // The whole program: arguments, the application object (headless in batch mode unless
-// QT_QPA_PLATFORM says otherwise), and the mode's run. Returns the exit code.
-int easelMain(int argc, char** argv);
+// QT_QPA_PLATFORM says otherwise), and the mode's run. Without `window` a start without
+// --batch fails with kExitUsage. Returns the exit code.
+int easelMain(int argc, char** argv, WindowMain window = nullptr);
 
 }  // namespace easel

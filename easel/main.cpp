@@ -1,5 +1,6 @@
 #include "batch.h"
+#include "main_window.h"
 
 int main(int argc, char** argv) {
-    return easel::easelMain(argc, argv);
+    return easel::easelMain(argc, argv, easel::runWindow);
 }

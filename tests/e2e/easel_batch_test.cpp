@@ -286,7 +286,6 @@ const QStringList kJob = {"--batch", "@/cup.svg", "--select", "box"};
 INSTANTIATE_TEST_SUITE_P(
     Cases, EaselBatchRefuses,
     ::testing::Values(
-        BadRun{"NoBatchMeansTheWindow", {"@/cup.svg"}, easel::kExitUsage, "window is not built"},
         BadRun{"NoInput",
                {"--batch", "--select", "box", "--output", "@/out.svg"},
                easel::kExitUsage,

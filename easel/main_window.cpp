@@ -1,0 +1,325 @@
+#include "main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTextStream>
+#include <QToolBar>
+
+#include "canvas.h"
+#include "easel_host.h"
+#include "plugin_loader.h"
+#include "registry_stand_in.h"
+#include "renderer.h"
+#include "svg.h"
+
+namespace easel {
+
+namespace {
+
+constexpr char kHandleProperty[] = "easelMenuItem";
+
+}  // namespace
+
+MainWindow::MainWindow(EaselHost& host, PluginLoader* loader, QWidget* parent)
+    : QMainWindow(parent), host_(host), loader_(loader), document_(std::make_unique<Document>()) {
+    canvas_ = new Canvas(this);
+    canvas_->setDocument(document_.get());
+    setCentralWidget(canvas_);
+    host_.setDocument(document_.get());
+
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    QAction* open = file->addAction(tr("&Open..."), this, &MainWindow::openFromDialog);
+    open->setShortcut(QKeySequence::Open);
+    QAction* save = file->addAction(tr("Save &As..."), this, &MainWindow::saveFromDialog);
+    save->setShortcut(QKeySequence::SaveAs);
+    file->addSeparator();
+    QAction* quit = file->addAction(tr("&Quit"), this, &QWidget::close);
+    quit->setShortcut(QKeySequence::Quit);
+
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    undo_ = edit->addAction(tr("&Undo"), this, &MainWindow::undo);
+    undo_->setShortcut(QKeySequence::Undo);
+    redo_ = edit->addAction(tr("&Redo"), this, &MainWindow::redo);
+    redo_->setShortcut(QKeySequence::Redo);
+
+    objectMenu_ = menuBar()->addMenu(tr("&Object"));
+
+    QToolBar* bar = addToolBar(tr("Artboards"));
+    bar->setMovable(false);
+    bar->addWidget(new QLabel(tr("Artboard: "), bar));
+    artboards_ = new QComboBox(bar);
+    artboards_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    bar->addWidget(artboards_);
+    connect(artboards_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
+        if (index >= 0 && index < static_cast<int>(document_->artboards().size())) {
+            document_->setActiveArtboard(index);
+            canvas_->update();
+        }
+    });
+
+    connect(canvas_, &Canvas::selectionChanged, this, &MainWindow::documentChanged);
+    connect(&host_, &EaselHost::redrawRequested, canvas_, [this] { canvas_->update(); });
+    connect(&host_, &EaselHost::menusChanged, this, &MainWindow::menusChanged);
+
+    host_.setAlertHandler(
+        [this](plugin::host::AlertIcon icon, const QString& caption, const QString& text) {
+            QMessageBox box(icon == plugin::host::AlertIcon::Critical ? QMessageBox::Critical
+                                                                      : QMessageBox::Information,
+                            caption, text, QMessageBox::Ok, this);
+            box.exec();
+        });
+    // The plug-in's progress loop keeps the job's main-thread calls flowing while the job runs;
+    // the canvas must show the bent artwork meanwhile, but a click or a menu command now would
+    // change the document under the running job, so user input waits until the job is done.
+    host_.setRepaintHandler([this] {
+        canvas_->update();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    host_.setMainWindow(static_cast<plugin::host::NativeWindow>(winId()));
+
+    rebuildObjectMenu();
+    documentChanged();
+    resize(900, 700);
+}
+
+MainWindow::~MainWindow() {
+    host_.setRepaintHandler({});
+    host_.setAlertHandler({});
+    host_.setMainWindow(plugin::host::kNoWindow);
+    host_.setDocument(nullptr);
+    canvas_->setDocument(nullptr);
+}
+
+bool MainWindow::openFile(const QString& path, QString* error) {
+    auto opened = std::make_unique<Document>();
+    if (!readSvgFile(path, opened.get(), error))
+        return false;
+    // The host and the canvas move to the new document before the old one goes.
+    host_.setDocument(opened.get());
+    canvas_->setDocument(opened.get());
+    document_ = std::move(opened);
+    file_ = QFileInfo(path).absoluteFilePath();
+    documentChanged();
+    return true;
+}
+
+bool MainWindow::saveFile(const QString& path, QString* error) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("svg")) {
+        if (!writeSvgFile(*document_, path, error))
+            return false;
+        file_ = QFileInfo(path).absoluteFilePath();
+        updateTitle();
+        return true;
+    }
+    if (suffix == QLatin1String("png"))
+        return writePngFile(*document_, outputArea(*document_), 72, path, error);
+    if (suffix == QLatin1String("pdf"))
+        return writePdfFile(*document_, outputArea(*document_), path, error);
+    *error = tr("Cannot save %1: choose a name ending in .svg, .png or .pdf")
+                 .arg(QDir::toNativeSeparators(path));
+    return false;
+}
+
+void MainWindow::undo() {
+    if (document_->undo())
+        documentChanged();
+}
+
+void MainWindow::redo() {
+    if (document_->redo())
+        documentChanged();
+}
+
+void MainWindow::documentChanged() {
+    undo_->setEnabled(document_->canUndo());
+    redo_->setEnabled(document_->canRedo());
+    artboards_->clear();
+    const auto& boards = document_->artboards();
+    for (int k = 0; k < static_cast<int>(boards.size()); ++k) {
+        artboards_->addItem(boards[k].name.isEmpty()
+                                ? tr("Artboard %1").arg(k + 1)
+                                : QStringLiteral("%1 %2").arg(k + 1).arg(boards[k].name));
+    }
+    artboards_->setCurrentIndex(document_->activeArtboard());
+    artboards_->setEnabled(!boards.empty());
+    updateTitle();
+    canvas_->update();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // A close request is no user input, so it arrives while a plug-in's progress loop runs;
+    // the job holds the document and the host, and ends only through its own window.
+    if (jobRunning_) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::updateTitle() {
+    setWindowTitle(file_.isEmpty() ? tr("Untitled - Easel")
+                                   : tr("%1 - Easel").arg(QFileInfo(file_).fileName()));
+}
+
+// The menus' shape: what rebuilding would change. Enabling or disabling an item leaves it.
+QStringList MainWindow::menuShape() const {
+    QStringList shape;
+    for (const EaselHost::MenuGroup& group : host_.menuGroups())
+        shape << QStringLiteral("group %1 %2").arg(group.name).arg(group.parent.value());
+    for (const EaselHost::MenuItem& item : host_.menuItems())
+        shape
+            << QStringLiteral("item %1 %2 %3").arg(item.handle.value()).arg(item.group, item.text);
+    return shape;
+}
+
+void MainWindow::menusChanged() {
+    if (menuShape() == builtShape_) {
+        updateMenuStates(objectMenu_, false);
+        return;
+    }
+    // Items are enabled while their menu is about to show, and added while a plug-in runs,
+    // perhaps from the very action being triggered: the menu is rebuilt once control is back
+    // in the event loop, never under a menu or action that is in use.
+    if (!rebuildPending_) {
+        rebuildPending_ = true;
+        QMetaObject::invokeMethod(this, &MainWindow::rebuildObjectMenu, Qt::QueuedConnection);
+    }
+}
+
+void MainWindow::rebuildObjectMenu() {
+    rebuildPending_ = false;
+    builtShape_ = menuShape();
+    // The submenus belong to the menu, not to their actions, which clear() deletes.
+    const auto submenus = objectMenu_->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+    objectMenu_->clear();
+    qDeleteAll(submenus);
+    for (const EaselHost::MenuGroup& group : host_.menuGroups()) {
+        if (!group.parent.valid())
+            fillMenu(objectMenu_, group.name);
+    }
+    objectMenu_->menuAction()->setEnabled(!objectMenu_->isEmpty());
+}
+
+void MainWindow::fillMenu(QMenu* menu, const QString& group) {
+    if (!menu->property("easelUpdates").toBool()) {
+        menu->setProperty("easelUpdates", true);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateMenuStates(menu, true); });
+    }
+    for (const EaselHost::MenuItem& item : host_.menuItems()) {
+        if (item.group != group)
+            continue;
+        // An item that is the parent of a group shows that group as its submenu.
+        const EaselHost::MenuGroup* submenu = nullptr;
+        for (const EaselHost::MenuGroup& g : host_.menuGroups())
+            if (g.parent == item.handle)
+                submenu = &g;
+        if (submenu) {
+            QMenu* sub = menu->addMenu(item.text);
+            fillMenu(sub, submenu->name);
+            continue;
+        }
+        QAction* action = menu->addAction(item.text);
+        action->setProperty(kHandleProperty, QVariant::fromValue<qulonglong>(item.handle.value()));
+        action->setEnabled(item.enabled);
+        const plugin::host::MenuItemHandle handle = item.handle;
+        connect(action, &QAction::triggered, this, [this, handle] {
+            if (!loader_)
+                return;
+            jobRunning_ = true;
+            loader_->runMenuItem(handle);
+            jobRunning_ = false;
+            // The job may take the document through many states; the window shows the last.
+            documentChanged();
+        });
+    }
+}
+
+void MainWindow::updateMenuStates(QMenu* menu, bool askPlugins) {
+    if (askPlugins && loader_)
+        loader_->updateMenus();
+    for (QAction* action : menu->actions()) {
+        if (action->menu()) {
+            updateMenuStates(action->menu(), false);
+            continue;
+        }
+        const QVariant handle = action->property(kHandleProperty);
+        if (!handle.isValid())
+            continue;
+        const EaselHost::MenuItem* item =
+            host_.menuItem(plugin::host::MenuItemHandle(handle.toULongLong()));
+        action->setEnabled(item != nullptr && item->enabled);
+    }
+}
+
+void MainWindow::openFromDialog() {
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open"), QFileInfo(file_).path(),
+                                                      tr("SVG drawings (*.svg)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!openFile(path, &error))
+        showError(error);
+}
+
+void MainWindow::saveFromDialog() {
+    const QString path =
+        QFileDialog::getSaveFileName(this, tr("Save As"), file_,
+                                     tr("SVG drawing (*.svg);;PNG picture of the artboard "
+                                        "(*.png);;PDF of the artboard (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!saveFile(path, &error))
+        showError(error);
+}
+
+void MainWindow::showError(const QString& text) {
+    QMessageBox::critical(this, tr("Easel"), text);
+}
+
+int runWindow(int argc, char** argv, const QStringList& files) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Easel"));
+    QTextStream err(stderr);
+    // Easel plays an installed editor: Tessaly's installer finds it through its uninstall
+    // entry, as it finds the real editor on Windows.
+    if (!registerEasel(QCoreApplication::applicationDirPath(), majorVersionSetting()))
+        err << "easel: could not register in " << registryStandInFile() << Qt::endl;
+
+    EaselHost host;
+    host.setMajorVersion(majorVersionSetting());
+    int status = 0;
+    {
+        PluginLoader loader(host);
+        MainWindow window(host, &loader);
+        loader.loadFolder(QDir(QCoreApplication::applicationDirPath()).filePath("Plug-ins"));
+        if (files.size() > 1)
+            err << "easel: opens one drawing at a time; opening " << files.first() << Qt::endl;
+        if (!files.isEmpty()) {
+            QString error;
+            if (!window.openFile(files.first(), &error)) {
+                err << "easel: " << error << Qt::endl;
+                QMessageBox::critical(&window, QObject::tr("Easel"), error);
+            }
+        }
+        window.show();
+        status = app.exec();
+        // Plug-ins shut down while the window, their alerts' parent, is still there.
+        loader.shutDown();
+    }
+    return status;
+}
+
+}  // namespace easel

@@ -1,0 +1,96 @@
+#pragma once
+
+// Easel's window: a canvas with selection, File (Open, Save As: SVG, or a PNG or PDF picture
+// of the active artboard), Edit (Undo, Redo), an artboard chooser, and an Object menu built
+// from the plug-ins' menu items, brought up to date by their owners before it shows.
+//
+// Runs on the GUI thread of a QApplication. The window owns its document and tells the host
+// about it; the host and the loader belong to the caller and must outlive the window. While
+// it lives, the window is the host's alert and repaint handler: alerts show as message boxes,
+// and a plug-in's progress loop repaints the canvas without Easel taking user input.
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include "document.h"
+
+class QComboBox;
+class QMenu;
+
+namespace easel {
+
+class Canvas;
+class EaselHost;
+class PluginLoader;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // `loader` may be null: then the Object menu stays empty.
+    MainWindow(EaselHost& host, PluginLoader* loader, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Replaces the document with the file's. On failure returns false with a message naming
+    // the file in `error`; the open document stays as it was.
+    bool openFile(const QString& path, QString* error);
+    // Writes by the file's extension: .svg the document, .png or .pdf a picture of the active
+    // artboard. Anything else is refused with a message.
+    bool saveFile(const QString& path, QString* error);
+
+    Document& document() { return *document_; }
+    Canvas* canvas() const { return canvas_; }
+    // The Object menu: the plug-ins' items, and the submenus they made for their groups.
+    QMenu* objectMenu() const { return objectMenu_; }
+    QComboBox* artboardChooser() const { return artboards_; }
+    QString fileName() const { return file_; }
+
+public slots:
+    void undo();
+    void redo();
+    // Rebuilds the Object menu from the host's menu groups and items.
+    void rebuildObjectMenu();
+    // Redraws the canvas and brings the artboard chooser and the edit actions up to date.
+    void documentChanged();
+
+    // True while a plug-in's menu command runs.
+    bool jobRunning() const { return jobRunning_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void openFromDialog();
+    void saveFromDialog();
+    void showError(const QString& text);
+    void fillMenu(QMenu* menu, const QString& group);
+    // Enables the menu's items (and its submenus') as their owners last said; with
+    // `askPlugins` the owners are asked first.
+    void updateMenuStates(QMenu* menu, bool askPlugins);
+    void menusChanged();
+    QStringList menuShape() const;
+    void updateTitle();
+
+    EaselHost& host_;
+    PluginLoader* loader_;
+    std::unique_ptr<Document> document_;
+    QString file_;
+    Canvas* canvas_ = nullptr;
+    QMenu* objectMenu_ = nullptr;
+    QComboBox* artboards_ = nullptr;
+    QAction* undo_ = nullptr;
+    QAction* redo_ = nullptr;
+    QStringList builtShape_;
+    bool rebuildPending_ = false;
+    bool jobRunning_ = false;
+};
+
+// Easel's window mode: the application, the plug-ins of the Plug-ins folder beside the
+// program, and the window with the first of `files` (an empty document without one; Easel
+// holds one document at a time, as its host interface serves one). Returns the exit
+// code.
+int runWindow(int argc, char** argv, const QStringList& files);
+
+}  // namespace easel
