@@ -2,6 +2,8 @@
 
 // What the benchmarks that talk through the pipe share.
 
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -24,6 +26,38 @@ inline std::unique_ptr<fxpipe::IServerConnection> connectWhenReady(const std::st
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+}
+
+// Times `raw` and `measured` (each called with a running turn number) in interleaved batches
+// of `batch` calls,
+// so that both see the same state of the machine, and reports the mean time of one call of
+// each, in nanoseconds, as the counters "raw_ns" and `measuredName`, and their ratio.
+template <typename Raw, typename Measured>
+void interleavedRatio(benchmark::State& state, const char* measuredName, Raw raw, Measured measured,
+                      int batch = 16) {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration rawTime{};
+    Clock::duration measuredTime{};
+    int turn = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        for (int i = 0; i < batch; ++i)
+            raw(turn + i);
+        const auto middle = Clock::now();
+        for (int i = 0; i < batch; ++i)
+            measured(turn + i);
+        const auto end = Clock::now();
+        turn += batch;
+        rawTime += middle - start;
+        measuredTime += end - middle;
+    }
+    const double calls = static_cast<double>(state.iterations()) * batch;
+    const double rawNs = std::chrono::duration<double, std::nano>(rawTime).count() / calls;
+    const double measuredNs =
+        std::chrono::duration<double, std::nano>(measuredTime).count() / calls;
+    state.counters["raw_ns"] = rawNs;
+    state.counters[measuredName] = measuredNs;
+    state.counters["ratio"] = measuredNs / rawNs;
 }
 
 }  // namespace tessaly::bench

@@ -181,33 +181,13 @@ void BM_ParamsRequestEndToEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_ParamsRequestEndToEnd);
 
-// Each iteration is one batch of each kind; the counters give the mean time of one of each and
-// their ratio.
+// The mean time of one request of each kind and their ratio.
 void BM_ParamsOverRawRatio(benchmark::State& state) {
-    constexpr int kBatch = 16;
     RawPair raw;
     LiveJob job;
-    Clock::duration rawTime{};
-    Clock::duration jobTime{};
-    int turn = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        for (int i = 0; i < kBatch; ++i)
-            raw.roundTrip(turn + i);
-        const auto middle = Clock::now();
-        for (int i = 0; i < kBatch; ++i)
-            job.request(turn + i);
-        const auto end = Clock::now();
-        turn += kBatch;
-        rawTime += middle - start;
-        jobTime += end - middle;
-    }
-    const double count = static_cast<double>(state.iterations()) * kBatch;
-    const double rawNs = std::chrono::duration<double, std::nano>(rawTime).count() / count;
-    const double jobNs = std::chrono::duration<double, std::nano>(jobTime).count() / count;
-    state.counters["raw_ns"] = rawNs;
-    state.counters["params_ns"] = jobNs;
-    state.counters["ratio"] = jobNs / rawNs;
+    tessaly::bench::interleavedRatio(
+        state, "params_ns", [&](int turn) { raw.roundTrip(turn); },
+        [&](int turn) { job.request(turn); });
 }
 BENCHMARK(BM_ParamsOverRawRatio)->MinTime(1.0);
 

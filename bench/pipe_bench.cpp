@@ -182,29 +182,11 @@ BENCHMARK(BM_PipeRequestRoundTrip)->ArgName("other_cpu")->Arg(0)->Arg(1);
 // Each iteration is one batch of each kind; the counters give the mean time of one round trip
 // of each and their ratio.
 void BM_PipeOverRawRatio(benchmark::State& state) {
-    constexpr int kBatch = 64;
     const Pinned client(allowedCpu(0));
     RawPair raw(serverCpu(state));
     PipePair pipe(serverCpu(state));
-    Clock::duration rawTime{};
-    Clock::duration pipeTime{};
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        for (int i = 0; i < kBatch; ++i)
-            raw.roundTrip();
-        const auto middle = Clock::now();
-        for (int i = 0; i < kBatch; ++i)
-            pipe.roundTrip();
-        const auto end = Clock::now();
-        rawTime += middle - start;
-        pipeTime += end - middle;
-    }
-    const double trips = static_cast<double>(state.iterations()) * kBatch;
-    const double rawNs = std::chrono::duration<double, std::nano>(rawTime).count() / trips;
-    const double pipeNs = std::chrono::duration<double, std::nano>(pipeTime).count() / trips;
-    state.counters["raw_ns"] = rawNs;
-    state.counters["pipe_ns"] = pipeNs;
-    state.counters["ratio"] = pipeNs / rawNs;
+    tessaly::bench::interleavedRatio(
+        state, "pipe_ns", [&](int) { raw.roundTrip(); }, [&](int) { pipe.roundTrip(); }, 64);
 }
 BENCHMARK(BM_PipeOverRawRatio)->ArgName("other_cpu")->Arg(0)->Arg(1)->MinTime(1.0);
 
