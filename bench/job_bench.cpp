@@ -43,7 +43,6 @@ void addSelectedBox(easel::Document& document) {
     document.addArt(document.layer(layer)->group, box);
 }
 
-using Clock = std::chrono::steady_clock;
 
 // Two cones in turn, so that every request really changes the mesh.
 const std::string& paramsRequest(int turn) {

@@ -26,7 +26,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 // The CPUs this process may use, in order; the client takes the first.
 int allowedCpu(int index) {
