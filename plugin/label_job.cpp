@@ -159,35 +159,27 @@ void EnvelopeMesh::layout(const ConeParams& params) {
         for (int32_t i = 0; i <= I; ++i) {
             const VertexFrame& f = at(i, j);
             const Point p = f.position;
-            // Handle lengths, a third of the way to each neighbour; 0 where there is none.
-            auto third = [&](int32_t ni, int32_t nj, bool alongU) {
+            // The tangent end a third of the way to neighbour (ni, nj), along the vertex's direction
+            // (sign +1) or against it (-1); the vertex itself where there is no neighbour.
+            auto endTowards = [&](int32_t ni, int32_t nj, bool alongU, double sign) {
                 if (ni < 0 || ni > I || nj < 0 || nj > J) {
-                    return 0.0;
+                    return p;
                 }
                 const VertexFrame& n = at(ni, nj);
-                return arcLength(p, alongU ? f.uDir : f.vDir, n.position,
-                                 alongU ? n.uDir : n.vDir) /
-                       3;
+                const Point& dir = alongU ? f.uDir : f.vDir;
+                const double third =
+                    arcLength(p, dir, n.position, alongU ? n.uDir : n.vDir) / 3 * sign;
+                return Point{p.x + dir.x * third, p.y + dir.y * third};
             };
             // (axis, sense, end): sense 0 points to the higher index.
             const struct {
                 int32_t axis, sense;
                 Point end;
             } tangents[] = {
-                {0,
-                 1,
-                 {p.x - f.uDir.x * third(i - 1, j, true), p.y - f.uDir.y * third(i - 1, j, true)}},
-                {0,
-                 0,
-                 {p.x + f.uDir.x * third(i + 1, j, true), p.y + f.uDir.y * third(i + 1, j, true)}},
-                {1,
-                 1,
-                 {p.x - f.vDir.x * third(i, j - 1, false),
-                  p.y - f.vDir.y * third(i, j - 1, false)}},
-                {1,
-                 0,
-                 {p.x + f.vDir.x * third(i, j + 1, false),
-                  p.y + f.vDir.y * third(i, j + 1, false)}},
+                {0, 1, endTowards(i - 1, j, true, -1)},
+                {0, 0, endTowards(i + 1, j, true, +1)},
+                {1, 1, endTowards(i, j - 1, false, -1)},
+                {1, 0, endTowards(i, j + 1, false, +1)},
             };
 
             host::MeshVertexHandle vertex;

@@ -34,23 +34,19 @@ void checkCone(double W, double H, const ConeParams& params, ConeCheck& result) 
     const double Rt = a / s;
     const double Rb = b / s;
 
-    double f = 0;
     switch (params.alignment) {
         case fxpipe::Top:
-            f = std::fabs(Rt);
             result.circumference = params.diameterTop * kPi;
             break;
         case fxpipe::Middle:
-            f = std::fabs(Rt + Rb) * 0.5;
             result.circumference = (params.diameterBottom + params.diameterTop) * kPi * 0.5;
             break;
         case fxpipe::Bottom:
-            f = std::fabs(Rb);
             result.circumference = params.diameterBottom * kPi;
             break;
     }
 
-    const double theta = W / f;
+    const double theta = W / fittedRadius(params.alignment, Rt, Rb);
     // Written so that a NaN angle (a zero-width label on a zero fitted radius) fails as well.
     if (!(theta <= kTwoPi)) {
         throw Exception(PARM, "The resulting label intersects itself, it cannot be printed.");
@@ -58,6 +54,18 @@ void checkCone(double W, double H, const ConeParams& params, ConeCheck& result) 
 
     result.overlaps =
         (Rt * theta > params.diameterTop * kPi) || (Rb * theta > params.diameterBottom * kPi);
+}
+
+double fittedRadius(fxpipe::eAlignment alignment, double Rt, double Rb) {
+    switch (alignment) {
+        case fxpipe::Top:
+            return std::fabs(Rt);
+        case fxpipe::Middle:
+            return std::fabs(Rt + Rb) * 0.5;
+        case fxpipe::Bottom:
+            return std::fabs(Rb);
+    }
+    return 0;
 }
 
 }  // namespace plugin

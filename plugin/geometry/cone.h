@@ -23,6 +23,10 @@ constexpr double kFlatTolerance = 0.01;
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 
+// The radius the label's width is laid along: |Rt|, |Rt + Rb| / 2 or |Rb| for the top, middle
+// and bottom alignment; 0 for any other value.
+double fittedRadius(fxpipe::eAlignment alignment, double Rt, double Rb);
+
 // Decides whether a label of width W and height H (points) can be wrapped on the cone of
 // `params`, and fills `result`. Throws Exception(PARM, ...) for diameters that are not finite,
 // for a radius difference larger than H and for a sector wider than a full turn. When it

@@ -38,18 +38,6 @@ void requireLayout(std::initializer_list<double> doubles, std::initializer_list<
     }
 }
 
-double fittedRadius(fxpipe::eAlignment alignment, double Rt, double Rb) {
-    switch (alignment) {
-        case fxpipe::Top:
-            return std::fabs(Rt);
-        case fxpipe::Middle:
-            return std::fabs(Rt + Rb) * 0.5;
-        case fxpipe::Bottom:
-            return std::fabs(Rb);
-    }
-    return 0;
-}
-
 Point unit(double x, double y) {
     const double length = std::hypot(x, y);
     return {x / length, y / length};
