@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "cone_record.h"
 #include "envelope.h"
 
 namespace plugin {
@@ -44,6 +45,10 @@ void updatePreview(host::IHost& host, LabelJob& job, const ConeParams& params, C
     if (job.mesh) {
         job.mesh->setGrid(kColumnLevels, kRowLevels);
         job.mesh->layout(params);
+        // The host learns the cone it shows from here alone; a host that keeps no notes only
+        // loses its own extras, so the result is ignored like the layout's.
+        (void)host.setArtNote(job.envelope,
+                              encodeConeRecord({params, job.mesh->R, job.mesh->B}).c_str());
     }
     (void)host.redrawDocument();
 }

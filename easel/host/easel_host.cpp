@@ -387,6 +387,26 @@ Error EaselHost::setArtName(ArtHandle art, const char* name) {
     return kNoError;
 }
 
+Error EaselHost::getArtNote(ArtHandle art, std::string* note) {
+    Error e = kNoError;
+    const Art* a = findArt(art, &e);
+    if (!a)
+        return e;
+    *note = a->note.toStdString();
+    return kNoError;
+}
+
+Error EaselHost::setArtNote(ArtHandle art, const char* note) {
+    if (!note)
+        return kBadArgumentError;
+    Error e = kNoError;
+    Art* a = findArt(art, &e);
+    if (!a)
+        return e;
+    a->note = QString::fromUtf8(note);
+    return kNoError;
+}
+
 Error EaselHost::isArtClipping(ArtHandle art, bool* clipping) {
     Error e = kNoError;
     const Art* a = findArt(art, &e);

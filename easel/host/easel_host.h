@@ -112,6 +112,8 @@ public:
     Error getFirstArtOfLayer(LayerHandle layer, ArtHandle* group) override;
     Error getArtName(ArtHandle art, std::string* name) override;
     Error setArtName(ArtHandle art, const char* name) override;
+    Error getArtNote(ArtHandle art, std::string* note) override;
+    Error setArtNote(ArtHandle art, const char* note) override;
     Error isArtClipping(ArtHandle art, bool* clipping) override;
     Error newArtSet(ArtSetHandle* set) override;
     Error selectedArtSet(ArtSetHandle set) override;

@@ -30,6 +30,8 @@ const char* hostOpName(HostOp op) {
         "getFirstArtOfLayer",
         "getArtName",
         "setArtName",
+        "getArtNote",
+        "setArtNote",
         "isArtClipping",
         "newArtSet",
         "selectedArtSet",
@@ -250,6 +252,18 @@ Error FaultInjectingHost::setArtName(ArtHandle art, const char* name) {
     if (const Error e = fault(HostOp::SetArtName))
         return e;
     return inner_.setArtName(art, name);
+}
+
+Error FaultInjectingHost::getArtNote(ArtHandle art, std::string* note) {
+    if (const Error e = fault(HostOp::GetArtNote))
+        return e;
+    return inner_.getArtNote(art, note);
+}
+
+Error FaultInjectingHost::setArtNote(ArtHandle art, const char* note) {
+    if (const Error e = fault(HostOp::SetArtNote))
+        return e;
+    return inner_.setArtNote(art, note);
 }
 
 Error FaultInjectingHost::isArtClipping(ArtHandle art, bool* clipping) {

@@ -42,6 +42,7 @@ struct Art {
     ArtType type = ArtType::Unknown;
     ArtId parent = kNoArt;  // container or envelope; kNoArt for a layer's top group
     QString name;
+    QString note;  // free text kept with the art, never drawn
     bool selected = false;
     bool locked = false;
     bool hidden = false;

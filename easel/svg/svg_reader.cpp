@@ -427,6 +427,7 @@ void Reader::common(const Node& node, Art& art) const {
     art.name = node.attr(kInkscapeNs, "label");
     if (art.name.isEmpty())
         art.name = node.attr("id");
+    art.note = node.attr(kEaselNs, "note");
     art.hidden = hidden(declarations(node));
     art.locked = node.attr(kSodipodiNs, "insensitive") == "true";
 }

@@ -82,6 +82,8 @@ void Writer::writeCommon(const Art& art) {
             xml_.writeAttribute("id", id);
         xml_.writeAttribute(kInkscapeNs, "label", art.name);
     }
+    if (!art.note.isEmpty())
+        xml_.writeAttribute(kEaselNs, "note", art.note);
     if (art.hidden)
         xml_.writeAttribute("display", "none");
     if (art.locked)

@@ -258,6 +258,10 @@ public:
     virtual Error getFirstArtOfLayer(LayerHandle layer, ArtHandle* group) = 0;
     virtual Error getArtName(ArtHandle art, std::string* name) = 0;
     virtual Error setArtName(ArtHandle art, const char* name) = 0;
+    // The art's note: free UTF-8 text the user never sees on the canvas, kept with the art
+    // in the document. The empty string when none was set.
+    virtual Error getArtNote(ArtHandle art, std::string* note) = 0;
+    virtual Error setArtNote(ArtHandle art, const char* note) = 0;
     // Whether the art is the clipping path of its clipped group.
     virtual Error isArtClipping(ArtHandle art, bool* clipping) = 0;
 

@@ -18,6 +18,7 @@
 
 #include "batch.h"
 #include "case_name.h"
+#include "cone_record.h"
 #include "document.h"
 #include "illustrator_discovery.h"
 #include "renderer.h"
@@ -161,6 +162,13 @@ TEST_F(EaselBatch, ACommittedJobWritesTheBentLabelThatReadsBackAsAnEnvelope) {
     const easel::Mesh& mesh = doc.art(found[0]->meshArt)->mesh;
     EXPECT_EQ(mesh.columns(), 16);
     EXPECT_EQ(mesh.rows(), 8);
+
+    // The envelope remembers the cone it was laid onto, for Easel's own use.
+    const auto cone = plugin::decodeConeRecord(found[0]->note.toStdString());
+    ASSERT_TRUE(cone.has_value()) << found[0]->note.toStdString();
+    EXPECT_NEAR(cone->params.diameterTop, 80 * 72 / 25.4, 1e-9);
+    EXPECT_NEAR(cone->params.diameterBottom, 60 * 72 / 25.4, 1e-9);
+    EXPECT_EQ(cone->params.alignment, fxpipe::Middle);
 
     // What any viewer draws is the box bent through the mesh: its extent is that of the box's
     // outline mapped by the envelope, and taller than the flat box.
