@@ -30,6 +30,7 @@ protected:
     void SetUp() override {
         tmp = registry.folder("tmp", false);
         env.set("TMPDIR", tmp);
+        env.set("XDG_STATE_HOME", tmp);
         env.set("QT_QPA_PLATFORM", "minimal");
         // A sanitizer's report must not pass for the child's own exit code 1.
         for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
@@ -66,7 +67,7 @@ protected:
     }
 
     QString childLog() const {
-        QFile file(tmp + "/Tessaly/installation-plugin.txt");
+        QFile file(tmp + "/tessaly/installation-plugin.txt");
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
