@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "diameter_limits.h"
+
 namespace {
 
 [[noreturn]] void fail(const QString& text) {
@@ -44,23 +46,35 @@ ScriptLength parseLength(const QString& key, const QString& text) {
 }  // namespace
 
 double ScriptLength::toPoints(double unitScale) const {
+    double points = 0;
     switch (unit) {
         case Unit::Millimetre:
-            return value * 72.0 / 25.4;
+            points = value * 72.0 / 25.4;
+            break;
         case Unit::Centimetre:
-            return value * 72.0 / 2.54;
+            points = value * 72.0 / 2.54;
+            break;
         case Unit::Inch:
-            return value * 72.0;
+            points = value * 72.0;
+            break;
         case Unit::Point:
-            return value;
+            points = value;
+            break;
         case Unit::Ruler:
+            if (!(unitScale > 0) || !std::isfinite(unitScale)) {
+                throw ScriptError(
+                    "the document's ruler unit cannot be converted; give the "
+                    "diameters with a unit");
+            }
+            points = value / unitScale;
             break;
     }
-    if (!(unitScale > 0) || !std::isfinite(unitScale)) {
-        throw ScriptError(
-            "the document's ruler unit cannot be converted; give the diameters with a unit");
+    if (!fxpipe::isUsableDiameter(points)) {
+        throw ScriptError(QString("a diameter must be greater than 0 and at most 100 m, not %1 pt")
+                              .arg(points)
+                              .toStdString());
     }
-    return value / unitScale;
+    return points;
 }
 
 LabelScript LabelScript::parse(const QString& text) {

@@ -25,7 +25,8 @@ struct ScriptLength {
     Unit unit = Unit::Ruler;
 
     // In points. `unitScale` is the document's ruler units per point. Throws ScriptError when
-    // a ruler length meets a scale that cannot convert it.
+    // a ruler length meets a scale that cannot convert it, and for a diameter that is not
+    // greater than 0 or is larger than 100 m.
     double toPoints(double unitScale) const;
 };
 

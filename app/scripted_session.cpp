@@ -29,12 +29,16 @@ ScriptOutcome playScript(AppController& controller, const LabelScript& script) {
         return {false, lastAnswer(controller, false)};
     }
 
+    // Both diameters are judged before either is sent, so a refused one leaves the document
+    // as the starting cone made it.
     const double scale = controller.unitScale();
+    const double bottom = script.bottom ? script.bottom->toPoints(scale) : 0;
+    const double top = script.top ? script.top->toPoints(scale) : 0;
     if (script.bottom) {
-        controller.setDiameterBottom(script.bottom->toPoints(scale));
+        controller.setDiameterBottom(bottom);
     }
     if (script.top) {
-        controller.setDiameterTop(script.top->toPoints(scale));
+        controller.setDiameterTop(top);
     }
     if (script.alignment) {
         controller.setAlignment(*script.alignment);

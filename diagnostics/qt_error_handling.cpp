@@ -1,5 +1,7 @@
 #include "qt_error_handling.h"
 
+#include "log_file.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
@@ -11,6 +13,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
+
+#include "log_file.h"
 
 namespace {
 
@@ -115,7 +119,7 @@ void QtErrorHandling::setDialogPresenter(DialogPresenter presenter) {
 }
 
 QString QtErrorHandling::logFolder() {
-    return QStandardPaths::standardLocations(QStandardPaths::TempLocation).value(0) + "/Tessaly";
+    return QString::fromStdString(toolbox::log_folder("Tessaly"));
 }
 
 QString QtErrorHandling::dialogText(const QString& description, bool fatal) {

@@ -61,7 +61,8 @@ public:
     // Replaces the message box (tests watch what would be shown instead).
     void setDialogPresenter(DialogPresenter presenter);
 
-    // The folder holding the log files, as the user's temporary location names it.
+    // The folder holding the log files (toolbox::log_folder), made when missing; empty when
+    // there is none.
     static QString logFolder();
 
     // The text of the box: the description alone, or the fatal text around it.

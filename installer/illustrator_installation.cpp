@@ -40,3 +40,13 @@ QString pluginModulePath(const QString& extensions, int majorVersion) {
     return QDir::toNativeSeparators(
         QString("%1/tessaly-%2.aip").arg(extensions, releaseName(majorVersion)));
 }
+
+bool isPluginModuleName(const QString& target) {
+    const QString name = QFileInfo(QDir::fromNativeSeparators(target)).fileName();
+    for (int major = 16; major <= 25; ++major) {
+        if (name == QString("tessaly-%1.aip").arg(releaseName(major))) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -23,3 +23,7 @@ QString extensionsFolder(const QString& programPath);
 // The plug-in module for `majorVersion` in `extensions`: <extensions>/tessaly-<release>.aip in
 // native separators. Only meaningful for a supported version.
 QString pluginModulePath(const QString& extensions, int majorVersion);
+
+// True when `target` names one of our plug-in modules: a file named tessaly-<release>.aip of a
+// supported release, in whatever folder.
+bool isPluginModuleName(const QString& target);

@@ -8,7 +8,7 @@
 #include <QVariantMap>
 
 #include "logger.h"
-#include "symbolic_link.h"
+#include "plugin_folder.h"
 
 namespace {
 
@@ -104,9 +104,13 @@ QString expectedModule(const QString& symlink, const QString& target, const Plan
     return QString();
 }
 
-bool entryExists(const QString& path) {
-    // A dangling link exists too: it is in the way of a new link.
-    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+// Removes the link in `folder` when it is one of ours; says why not otherwise.
+bool removeOurs(PluginFolder& folder) {
+    if (!folder.holdsOurLink()) {
+        logstream(log_level::error) << " - not a link to a Tessaly plug-in module, left alone";
+        return false;
+    }
+    return folder.removeOurLink();
 }
 
 }  // namespace
@@ -178,21 +182,33 @@ int runPlan(const QVariantList& plan, const PlanScope& scope) {
             ++errors;
             continue;
         }
+        if (enabled && !QFileInfo(module).isFile()) {
+            // A link to nothing would pass for an installed plug-in that the editor never loads.
+            logstream(log_level::error) << "Refusing " << symlink << " -> " << target
+                                        << ": the plug-in module is not there";
+            ++errors;
+            continue;
+        }
         // The installation's own spelling of the path, which the checks above matched.
-        const QString path = installation->pluginLinkPath;
-        const bool exists = entryExists(path);
+        PluginFolder folder(installation->pluginLinkPath);
+        if (!folder.refusal().isEmpty()) {
+            logstream(log_level::error) << "Refusing " << symlink << ": " << folder.refusal();
+            ++errors;
+            continue;
+        }
+        const bool exists = folder.hasEntry();
         if (enabled) {
             if (exists) {
                 logstream(log_level::information)
                     << "Symlink " << symlink << " already exists. Trying to remove it first";
-                if (!QFile::remove(path)) {
+                if (!removeOurs(folder)) {
                     logstream(log_level::error) << " - FAILED, skipping this Illustrator";
                     ++errors;
                     continue;
                 }
                 logstream(log_level::information) << " - removed successfully";
             }
-            if (createSymbolicLink(path, module)) {
+            if (folder.createLink(module)) {
                 logstream(log_level::information)
                     << "Installing " << symlink << " -> " << target << "... OK";
             } else {
@@ -201,7 +217,7 @@ int runPlan(const QVariantList& plan, const PlanScope& scope) {
                     << "Installing " << symlink << " -> " << target << "... FAILED";
             }
         } else if (exists) {
-            if (QFile::remove(path)) {
+            if (removeOurs(folder)) {
                 logstream(log_level::information) << "Removing " << symlink << "... OK";
             } else {
                 ++errors;

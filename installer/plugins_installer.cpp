@@ -67,9 +67,19 @@ QVariantList PluginsInstaller::illustrators() const {
         item.insert("name", installation.name);
         item.insert("path", installation.installLocation);
         item.insert("installed", installation.installed);
+        item.insert("unavailable", unavailableReason(installation));
         list.append(item);
     }
     return list;
+}
+
+QString PluginsInstaller::unavailableReason(const IllustratorInstallation& installation) const {
+    const QString module = pluginModulePath(extensionsFolder(program_), installation.majorVersion);
+    if (QFileInfo(module).isFile()) {
+        return QString();
+    }
+    return QString("This copy of Tessaly has no plug-in for Illustrator %1 (%2 is missing).")
+        .arg(releaseName(installation.majorVersion).toUpper(), QFileInfo(module).fileName());
 }
 
 void PluginsInstaller::findIllustrators() {
@@ -78,7 +88,8 @@ void PluginsInstaller::findIllustrators() {
 }
 
 void PluginsInstaller::toggle(int idx, bool installed) {
-    if (idx >= 0 && idx < installations_.size()) {
+    if (idx >= 0 && idx < installations_.size() &&
+        unavailableReason(installations_[idx]).isEmpty()) {
         installations_[idx].installed = installed;
     }
 }
@@ -93,9 +104,17 @@ bool PluginsInstaller::install() {
         return false;
     }
     const QString extensions = extensionsFolder(program_);
+    // An installation without a module of its release is left as it is: a link made for it
+    // would lead nowhere.
+    QVector<IllustratorInstallation> available;
+    for (const IllustratorInstallation& installation : installations_) {
+        if (unavailableReason(installation).isEmpty()) {
+            available.append(installation);
+        }
+    }
     // A plan cut short by a full disk would read as an empty one, which the child carries out
     // successfully: the run would pass for a success while changing nothing.
-    if (!writePlan(planFile, installationPlan(installations_, extensions)) || !planFile.flush()) {
+    if (!writePlan(planFile, installationPlan(available, extensions)) || !planFile.flush()) {
         logstream(log_level::error) << "Can't install extensions: failed to write a temporary file";
         setErrors("Unable to install plugins.", "Please contact the developers.");
         return false;
@@ -105,7 +124,7 @@ bool PluginsInstaller::install() {
     logstream(log_level::information) << "Running child process with extra privileges";
 
     const int code = runElevated(program_, {QString("--install-plugins=\"%1\"").arg(planPath)},
-                                 foldersToWrite(installations_));
+                                 foldersToWrite(available));
     const InstallErrorTexts texts = installErrorTexts(code);
     errorTitle_ = texts.title;
     errorDescription_ = texts.description;

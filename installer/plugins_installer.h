@@ -25,7 +25,8 @@ public:
     explicit PluginsInstaller(QString program = QString());
 
     // One map per installation, in list order, with the keys "name", "path" (the install
-    // location) and "installed" (the tick).
+    // location), "installed" (the tick) and "unavailable" (empty, or why the installation
+    // cannot be ticked: this copy of Tessaly has no plug-in module for its release).
     QVariantList illustrators() const;
     QString errorTitle() const { return errorTitle_; }
     QString errorDescription() const { return errorDescription_; }
@@ -43,17 +44,19 @@ public:
     // supported ones, newest first, and announces the new list.
     Q_INVOKABLE void findIllustrators();
 
-    // Ticks or unticks installation `idx`; announces nothing. An index outside the list is
-    // ignored.
+    // Ticks or unticks installation `idx`; announces nothing. An index outside the list, or of
+    // an unavailable installation, is ignored.
     Q_INVOKABLE void toggle(int idx, bool installed);
 
-    // Makes the ticks true on disk: hands the plan to the elevated copy, waits for it, sets the
+    // Makes the ticks of the available installations true on disk (unavailable ones are left
+    // as they are): hands the plan to the elevated copy, waits for it, sets the
     // error texts from its exit code and looks for the installations again. True when every
     // operation succeeded.
     Q_INVOKABLE bool install();
 
 private:
     void setErrors(const QString& title, const QString& description);
+    QString unavailableReason(const IllustratorInstallation& installation) const;
 
     QString program_;
     QVector<IllustratorInstallation> installations_;

@@ -23,7 +23,9 @@ public:
 
     // Blocks until one whole message has arrived and returns it; returns "" when not connected.
     // Throws std::runtime_error "receive_MessageFromServer:Broken pipe" when the server has
-    // closed the pipe; any other read failure returns what has arrived so far.
+    // closed the pipe, and "receive_MessageFromServer:Message too long, ..." for a message
+    // larger than kMaxMessageSize, after which the client is no longer connected; any other
+    // read failure returns what has arrived so far.
     virtual std::string receive_MessageFromServer() = 0;
 
 protected:

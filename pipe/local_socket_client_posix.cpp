@@ -97,6 +97,14 @@ std::string LocalSocketClientImpl::receive_MessageFromServer() {
         if (piece.error != 0) {
             return message;
         }
+        if (message.size() + piece.size > kMaxMessageSize) {
+            // The rest of the message would be read as the next answers: this conversation is
+            // over.
+            ::shutdown(static_cast<int>(pipe), SHUT_RDWR);
+            connected = false;
+            raise_Error("receive_MessageFromServer:Message too long, more than %zu bytes",
+                        kMaxMessageSize);
+        }
         message.append(buffer, piece.size);
         if (!piece.more) {
             return message;

@@ -29,7 +29,8 @@ public:
     // whether it still runs, then answers its messages until the conversation ends. Runs
     // entirely on the calling thread and never returns normally:
     //   - client_exited when the client sent kCloseLine or the child ended before connecting;
-    //   - std::runtime_error with the failure's text (pipe creation, waiting, reading);
+    //   - std::runtime_error with the failure's text (pipe creation, waiting, reading; a
+    //     message larger than kMaxMessageSize fails the read with EMSGSIZE);
     //   - whatever IServerCallback::process_MessageFromClient threw.
     // Only the process `child` describes is served: any other client is closed at once and
     // the server goes on waiting. `child` must outlive the call; a null child fails with

@@ -191,6 +191,10 @@ void LocalSocketServerImpl::read_MessagesFromClient() {
             if (piece.error != 0) {
                 raise_Error("ReadFile failed with error: %d, read: %d\n", piece.error, 0);
             }
+            if (message.size() + piece.size > kMaxMessageSize) {
+                raise_Error("ReadFile failed with error: %d, read: %d\n", EMSGSIZE,
+                            static_cast<int>(message.size() + piece.size));
+            }
             message.append(buffer.data(), piece.size);
             if (!piece.more) {
                 break;

@@ -23,6 +23,11 @@ inline constexpr char kNothingLine[] = "#!send:nothing";
 // Largest piece of a message taken by one read; longer messages are joined from pieces.
 inline constexpr std::size_t kChunkSize = 4096;
 
+// Largest message either end takes. Real messages are tens of bytes; a message that grows
+// past this ends the conversation with an error as soon as the piece that crosses it arrives,
+// before the rest is read, so a peer cannot make the other end hold a message of any size.
+inline constexpr std::size_t kMaxMessageSize = 1024 * 1024;
+
 // How often the server looks at its child while no client has connected.
 inline constexpr int kPollIntervalMs = 1000;
 

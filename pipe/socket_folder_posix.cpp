@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include "pipe_common.h"
 
@@ -35,30 +36,59 @@ std::string environment(const char* name) {
     return value ? value : "";
 }
 
+// The folders pipes may live in, best first.
+std::vector<std::string> candidate_Folders() {
+    std::vector<std::string> candidates;
+    const std::string runtime = environment("XDG_RUNTIME_DIR");
+    if (!runtime.empty() && runtime[0] == '/' && check_PrivateFolder(runtime) == 0) {
+        candidates.push_back(runtime + "/tessaly");
+    }
+    std::string temp = environment("TMPDIR");
+    if (temp.empty() || temp[0] != '/') {
+        temp = "/tmp";
+    }
+    candidates.push_back(temp + "/tessaly-" + std::to_string(::geteuid()));
+    // In a shared temporary folder another user can take that name first. Nobody else can
+    // make anything in the user's own cache folder; its name carries the host's, since a home
+    // folder may be shared between machines and a socket file only works on its own.
+    std::string cache = environment("XDG_CACHE_HOME");
+    if (cache.empty() || cache[0] != '/') {
+        const std::string home = environment("HOME");
+        cache = home.empty() || home[0] != '/' ? "" : home + "/.cache";
+    }
+    if (!cache.empty()) {
+        char host[256] = {};
+        ::gethostname(host, sizeof host - 1);
+        candidates.push_back(cache + "/tessaly-pipes-" + host);
+    }
+    return candidates;
+}
+
 }  // namespace
 
 int find_SocketFolder(bool create, std::string& folder) {
-    std::string candidate;
-    const std::string runtime = environment("XDG_RUNTIME_DIR");
-    if (!runtime.empty() && runtime[0] == '/' && check_PrivateFolder(runtime) == 0) {
-        candidate = runtime + "/tessaly";
-    } else {
-        std::string temp = environment("TMPDIR");
-        if (temp.empty() || temp[0] != '/') {
-            temp = "/tmp";
+    // Server and client walk the same list and take the first folder that is the user's
+    // alone, so a squatted name sends both to the next one. A client may find a folder the
+    // server has not made yet: that is "no pipe yet" (ENOENT), as long as any is missing.
+    int first = 0;
+    bool missing = false;
+    for (const std::string& candidate : candidate_Folders()) {
+        if (create) {
+            // mkdir never follows a link at the last component, so a planted link fails with
+            // EEXIST and is then refused by the check below.
+            const std::size_t parent = candidate.rfind('/');
+            ::mkdir(candidate.substr(0, parent).c_str(), S_IRWXU);
+            ::mkdir(candidate.c_str(), S_IRWXU);
         }
-        candidate = temp + "/tessaly-" + std::to_string(::geteuid());
+        const int error = check_PrivateFolder(candidate);
+        if (error == 0) {
+            folder = candidate;
+            return 0;
+        }
+        missing = missing || error == ENOENT;
+        first = first != 0 ? first : error;
     }
-    // mkdir never follows a link at the last component, so a planted link fails with EEXIST
-    // and is then refused by the check below.
-    if (create && ::mkdir(candidate.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
-        return errno;
-    }
-    if (const int error = check_PrivateFolder(candidate)) {
-        return error;
-    }
-    folder = candidate;
-    return 0;
+    return missing ? ENOENT : first;
 }
 
 int find_SocketFile(const std::string& path, bool create, std::string& file) {

@@ -3,9 +3,11 @@
 // Where pipes live on POSIX: one socket file per pipe in a folder that only the current user
 // can enter, so that no other user can open, plant or replace a pipe.
 //
-// The folder is "tessaly" under $XDG_RUNTIME_DIR when that is an absolute path to a private
-// folder of the user, otherwise "tessaly-<uid>" under $TMPDIR (or /tmp). It is refused when it
-// is a link, not a folder, owned by another user, or open to group or others.
+// The folder is the first of these that is the user's alone: "tessaly" under $XDG_RUNTIME_DIR
+// when that is an absolute path to a private folder of the user; "tessaly-<uid>" under $TMPDIR
+// (or /tmp); "tessaly-pipes-<host name>" in the user's cache folder ($XDG_CACHE_HOME, else
+// ~/.cache), where no other user can take the name first. A folder is refused when it is a
+// link, not a folder, owned by another user, or open to group or others.
 //
 // Failures are errno values, so that they appear in the pipe's error texts as the system's
 // codes.
@@ -15,7 +17,8 @@
 namespace fxpipe::posix {
 
 // The folder for pipes. With `create` it is made (mode 0700) when missing; without, a missing
-// folder is ENOENT. Returns 0 and sets `folder`, or returns an errno value.
+// folder is ENOENT. Returns 0 and sets `folder`, or returns an errno value (that of the first
+// folder refused, or ENOENT when one was missing).
 int find_SocketFolder(bool create, std::string& folder);
 
 // The socket file for the full pipe path `path` (see make_PipePath): the part after the

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 
+#include "diameter_limits.h"
 #include "document.h"
 #include "easel_host.h"
 #include "plugin_loader.h"
@@ -34,6 +35,22 @@ std::optional<QString> checkedLength(const QString& text) {
     if (!m.hasMatch())
         return std::nullopt;
     return m.captured(1) + m.captured(2).toLower();
+}
+
+// Whether a length checkedLength let through lies within the diameters every entry accepts.
+// A length without a unit is in the document's ruler unit, which the companion applies and
+// judges; here it is only held to more than 0 and to the limit in the largest ruler unit.
+bool usableDiameter(const QString& length) {
+    static const QRegularExpression split(R"(^([\d.]+)([a-z]*)$)");
+    const QRegularExpressionMatch m = split.match(length);
+    const double value = m.captured(1).toDouble();
+    const QString unit = m.captured(2);
+    const double pointsPerUnit = unit == QLatin1String("mm")   ? 72.0 / 25.4
+                                 : unit == QLatin1String("cm") ? 72.0 / 2.54
+                                 : unit == QLatin1String("in") ? 72.0
+                                 : unit == QLatin1String("pt") ? 1.0
+                                                               : 0.7086625;  // Q, the smallest
+    return fxpipe::isUsableDiameter(value * pointsPerUnit);
 }
 
 enum class Format { Svg, Png, Pdf };
@@ -192,6 +209,9 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
             if (!length)
                 return fail(QString("%1 takes a length such as 80mm, 3.5in or 120 (a number "
                                     "with mm, cm, in, pt or no unit), not '%2'")
+                                .arg(arg, text));
+            if (!usableDiameter(*length))
+                return fail(QString("%1 must be greater than 0 and at most 100 m, not '%2'")
                                 .arg(arg, text));
             (arg == QLatin1String("--top") ? b.top : b.bottom) = *length;
         } else if (arg == QLatin1String("--align")) {

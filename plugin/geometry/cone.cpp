@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "diameter_limits.h"
+
 namespace plugin {
 
 void checkCone(double W, double H, const ConeParams& params, ConeCheck& result) {
@@ -10,6 +12,13 @@ void checkCone(double W, double H, const ConeParams& params, ConeCheck& result) 
     // distance; either would end up as mesh points the document cannot hold.
     if (!std::isfinite(params.diameterTop) || !std::isfinite(params.diameterBottom)) {
         throw Exception(PARM, "The cone diameters must be finite numbers.");
+    }
+    if (!(params.diameterTop > 0) || !(params.diameterBottom > 0)) {
+        throw Exception(PARM, "The cone diameters must be greater than 0.");
+    }
+    if (!fxpipe::isUsableDiameter(params.diameterTop) ||
+        !fxpipe::isUsableDiameter(params.diameterBottom)) {
+        throw Exception(PARM, "The cone diameters must not be larger than 100 m.");
     }
 
     const double a = params.diameterTop * 0.5;

@@ -29,8 +29,9 @@ double fittedRadius(fxpipe::eAlignment alignment, double Rt, double Rb);
 
 // Decides whether a label of width W and height H (points) can be wrapped on the cone of
 // `params`, and fills `result`. Throws Exception(PARM, ...) for diameters that are not finite,
-// for a radius difference larger than H and for a sector wider than a full turn. When it
-// throws, `result` keeps what was set before the failing step.
+// not greater than 0 or larger than fxpipe::kMaxDiameter (100 m), for a radius difference larger
+// than H and for a sector wider than a full turn. When it throws, `result` keeps what was set
+// before the failing step.
 void checkCone(double W, double H, const ConeParams& params, ConeCheck& result);
 
 }  // namespace plugin

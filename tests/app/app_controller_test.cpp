@@ -20,6 +20,7 @@
 #include "fake_plugin.h"
 #include "log_file.h"
 #include "logger.h"
+#include "temp_env.h"
 
 namespace {
 
@@ -386,23 +387,15 @@ TEST_F(Controller, UpdatesIsOnePresenterAndTakingItCancelsTheAutomaticCheck) {
     EXPECT_EQ(updates->status(), "unknown");
 }
 
-// The folder the settings page opens must be the one the log is written to, under the user's
-// temporary folder (Qt and the logger each find that folder their own way).
-TEST_F(Controller, SystemFolderIsTheLogFolderUnderTheTemporaryLocation) {
-    QTemporaryDir temp;
-    const bool wasSet = qEnvironmentVariableIsSet("TMPDIR");
-    const QByteArray saved = qgetenv("TMPDIR");
-    qputenv("TMPDIR", temp.path().toUtf8() + "/");
+// The folder the settings page opens must be the one the log is written to: the user's own,
+// never a folder another user could have made first.
+TEST_F(Controller, SystemFolderIsThePrivateLogFolder) {
+    tessaly::test::ScopedTempRoot root;
     const QUrl url = controller.property("systemFolderUrl").toUrl();
-    const QString logFolder = QString::fromStdString(toolbox::temporary_folder()) + "/Tessaly";
-    if (wasSet)
-        qputenv("TMPDIR", saved);
-    else
-        qunsetenv("TMPDIR");
 
     EXPECT_TRUE(url.isLocalFile());
-    EXPECT_EQ(url.toLocalFile(), temp.path() + "/Tessaly");
-    EXPECT_EQ(url.toLocalFile(), logFolder);
+    EXPECT_EQ(url.toLocalFile(), QString::fromStdString(root.path()) + "/tessaly");
+    EXPECT_EQ(url.toLocalFile().toStdString(), toolbox::log_folder("Tessaly"));
 }
 
 }  // namespace

@@ -101,4 +101,15 @@ TEST(ScriptLength, ARulerLengthNeedsAUsableScale) {
     EXPECT_EQ(points.toPoints(0), 10);
 }
 
+TEST(ScriptLength, ADiameterIsMoreThanNothingAndAtMostAHundredMetres) {
+    using Unit = ScriptLength::Unit;
+    EXPECT_NEAR((ScriptLength{100000, Unit::Millimetre}.toPoints(1)), 100000 * 72 / 25.4, 1e-6);
+    for (const ScriptLength& refused :
+         {ScriptLength{0, Unit::Point}, ScriptLength{-80, Unit::Millimetre},
+          ScriptLength{100001, Unit::Millimetre}, ScriptLength{1e9, Unit::Point},
+          ScriptLength{1e12, Unit::Ruler}}) {
+        EXPECT_THROW(refused.toPoints(1), ScriptError) << refused.value;
+    }
+}
+
 }  // namespace

@@ -208,6 +208,24 @@ TEST(ScriptedTessaly, AMalformedScriptIsRefusedAndTheJobReverted) {
                 HasSubstr("ERROR: TESSALY_SCRIPT refused: unknown entry 'furlongs'"));
 }
 
+TEST(ScriptedTessaly, AnAbsurdDiameterIsRefusedBeforeAnyIsSent) {
+    for (const QString& script :
+         {QString("bottom=60mm top=-80mm commit"), QString("bottom=60mm top=0 commit"),
+          QString("top=80mm bottom=100001mm commit"), QString("top=80mm bottom=1e9 commit")}) {
+        RecordingJob job(tessaly::test::sensiblePlugin(300));
+        const JobRun run = runJob(script, job);
+
+        ASSERT_TRUE(run.tessaly.finished) << script.toStdString();
+        EXPECT_EQ(run.tessaly.exitCode, 2) << script.toStdString();
+        // Only the starting cone was previewed, and the job is cancelled.
+        EXPECT_THAT(job.kinds(),
+                    ElementsAre(fxpipe::Bottle_Request::kInfo, fxpipe::Bottle_Request::kParams));
+        EXPECT_THAT(run.tessaly.err.toStdString(),
+                    HasSubstr("ERROR: TESSALY_SCRIPT refused: a diameter must be greater than 0 "
+                              "and at most 100 m"));
+    }
+}
+
 // The plug-in's side fails in the middle of the job and closes the pipe: Tessaly reports the
 // broken exchange, commits nothing, and still ends normally.
 TEST(ScriptedTessaly, APluginThatGoesAwayLeavesAnErrorAndNoCommit) {

@@ -28,6 +28,7 @@ public:
     TessalyProcess() {
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert("TMPDIR", dir_.path());
+        env_.insert("XDG_STATE_HOME", dir_.path());
         env_.insert("XDG_CONFIG_HOME", dir_.filePath("config"));
         // No run here draws anything, and Qt's offscreen platform leaks its screen at exit,
         // which the sanitizer build reports as a failure.
@@ -63,7 +64,7 @@ public:
         }
     }
 
-    QString logFolder() const { return dir_.filePath("Tessaly"); }
+    QString logFolder() const { return dir_.filePath("tessaly"); }
 
     QString logText(const QString& name) const {
         QFile file(QDir(logFolder()).filePath(name));

@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // Inherited by Tessaly; the pipe's folder is found through XDG_RUNTIME_DIR on both ends.
     qputenv("TMPDIR", dir.path().toUtf8());
+    qputenv("XDG_STATE_HOME", dir.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
     qputenv("XDG_RUNTIME_DIR", dir.filePath("runtime").toUtf8());
     qunsetenv("TESSALY_SCRIPT");

@@ -39,7 +39,11 @@ bool exists(const std::string& path) {
 
 class Logger : public ::testing::Test {
 protected:
-    std::string folder() const { return root.path() + "/Tessaly"; }
+    std::string folder() const { return root.path() + "/tessaly"; }
+    // Where the log goes when the state folder's is refused.
+    std::string fallback() const {
+        return root.path() + "/Tessaly-" + std::to_string(::geteuid()) + "/application.txt";
+    }
     std::string file() const { return folder() + "/application.txt"; }
 
     tessaly::test::ScopedTempRoot root;
@@ -107,7 +111,7 @@ TEST_F(Logger, InitialisationRules) {
 
     logstream(log_level::information, 3, log) << "kept";
     EXPECT_THAT(readFile(file()), HasSubstr("kept"));
-    EXPECT_FALSE(exists(root.path() + "/Other"));
+    EXPECT_FALSE(exists(root.path() + "/other"));
 }
 
 TEST_F(Logger, CreatesThePrivateFolderAndStartsTheFileAfresh) {
@@ -147,6 +151,7 @@ TEST_F(Logger, RefusesALinkInPlaceOfTheFolder) {
 
     EXPECT_EQ(console.str(), "WARNING: still shown\n");
     EXPECT_FALSE(exists(elsewhere + "/application.txt"));
+    EXPECT_THAT(readFile(fallback()), HasSubstr("still shown"));
 }
 
 TEST_F(Logger, RefusesALinkInPlaceOfTheFile) {
@@ -168,15 +173,54 @@ TEST_F(Logger, RefusesAFolderOfAnotherOwner) {
     }
     ASSERT_EQ(::mkdir(folder().c_str(), 0777), 0);
     ASSERT_EQ(::chown(folder().c_str(), 65534, 65534), 0);
+    // The folder in the temporary folder is taken first as well.
+    const std::string squatted = root.path() + "/Tessaly-" + std::to_string(::geteuid());
+    ASSERT_EQ(::mkdir(squatted.c_str(), 0777), 0);
+    ASSERT_EQ(::chown(squatted.c_str(), 65534, 65534), 0);
 
     log.initialize("Tessaly", "application.txt");
     logstream(log_level::information, 3, log) << "entry";
 
     EXPECT_EQ(console.str(), "entry\n");
     EXPECT_FALSE(exists(file()));
+    EXPECT_FALSE(exists(fallback()));
+}
+
+// A folder of the user's own that others may enter is no better: anyone could plant a pipe in
+// it, on which opening the log would wait for ever, or read the log.
+TEST_F(Logger, RefusesAFolderOthersMayEnterAndLogsToThePrivateOneInstead) {
+    ASSERT_EQ(::mkdir(folder().c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(folder().c_str(), 0777), 0);
+    ASSERT_EQ(::mkfifo(file().c_str(), 0666), 0);
+
+    log.initialize("Tessaly", "application.txt");
+    logstream(log_level::information, 3, log) << "entry";
+
+    EXPECT_EQ(console.str(), "entry\n");
+    EXPECT_THAT(readFile(fallback()), HasSubstr("entry"));
+    struct stat info {};
+    ASSERT_EQ(::stat(fallback().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(Logger, NeverWaitsOnAPipeInPlaceOfTheFile) {
+    ASSERT_EQ(::mkdir(folder().c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo(file().c_str(), 0666), 0);
+
+    log.initialize("Tessaly", "application.txt");
+    logstream(log_level::information, 3, log) << "entry";
+
+    EXPECT_EQ(console.str(), "entry\n");
+    struct stat info {};
+    ASSERT_EQ(::lstat(file().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(Logger, RetriesTheFileOnEveryEntryUntilItCanBeWritten) {
+    // No state folder can be made under a file, and the temporary folder is not there yet.
+    const std::string blocked = root.path() + "/a file";
+    std::ofstream(blocked) << "in the way";
+    ::setenv("XDG_STATE_HOME", (blocked + "/state").c_str(), 1);
     const std::string missing = root.path() + "/not-yet";
     ::setenv("TMPDIR", missing.c_str(), 1);
     log.initialize("Tessaly", "application.txt");
@@ -186,7 +230,8 @@ TEST_F(Logger, RetriesTheFileOnEveryEntryUntilItCanBeWritten) {
     logstream(log_level::information, 3, log) << "kept";
 
     EXPECT_EQ(console.str(), "lost\nkept\n");
-    const std::string text = readFile(missing + "/Tessaly/application.txt");
+    const std::string text =
+        readFile(missing + "/Tessaly-" + std::to_string(::geteuid()) + "/application.txt");
     EXPECT_THAT(text, HasSubstr("kept"));
     EXPECT_THAT(text, ::testing::Not(HasSubstr("lost")));
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// Points the user's temporary folder ($TMPDIR) at a fresh folder for one test and restores it
-// afterwards, so tests running side by side never share a log folder.
+// Points the user's temporary folder ($TMPDIR) and state folder ($XDG_STATE_HOME) at a fresh
+// folder for one test and restores them afterwards, so tests running side by side never share
+// a log folder.
 
 #include <cstdlib>
 #include <optional>
@@ -14,16 +15,20 @@ namespace tessaly::test {
 class ScopedTempRoot {
 public:
     ScopedTempRoot() {
-        if (const char* old = std::getenv("TMPDIR")) {
-            old_ = old;
+        for (int i = 0; i < 2; ++i) {
+            if (const char* old = std::getenv(kNames[i])) {
+                old_[i] = old;
+            }
+            ::setenv(kNames[i], dir_.path().toStdString().c_str(), 1);
         }
-        ::setenv("TMPDIR", dir_.path().toStdString().c_str(), 1);
     }
     ~ScopedTempRoot() {
-        if (old_) {
-            ::setenv("TMPDIR", old_->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
+        for (int i = 0; i < 2; ++i) {
+            if (old_[i]) {
+                ::setenv(kNames[i], old_[i]->c_str(), 1);
+            } else {
+                ::unsetenv(kNames[i]);
+            }
         }
     }
     ScopedTempRoot(const ScopedTempRoot&) = delete;
@@ -32,8 +37,9 @@ public:
     std::string path() const { return dir_.path().toStdString(); }
 
 private:
+    static constexpr const char* kNames[2] = {"TMPDIR", "XDG_STATE_HOME"};
     QTemporaryDir dir_;
-    std::optional<std::string> old_;
+    std::optional<std::string> old_[2];
 };
 
 }  // namespace tessaly::test

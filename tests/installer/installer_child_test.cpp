@@ -8,6 +8,11 @@
 #include <QMetaType>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
 #include "case_name.h"
 #include "installation_plan.h"
 #include "installer_fixture.h"
@@ -65,10 +70,10 @@ protected:
 };
 
 TEST_F(InstallerChild, LinksATickedInstallationAndLogsTheWholeRun) {
-    const QString ai2020 = registry.folder("Adobe Illustrator 2020");
-    registry.add("2020", "Adobe Illustrator 2020", "24.0.3", ai2020);
-    const QString link = RegistrySandbox::linkPath(ai2020);
-    const QString module = extensions + "/tessaly-2020.aip";
+    const QString ai2021 = registry.folder("Adobe Illustrator 2021");
+    registry.add("2021", "Adobe Illustrator 2021", "25.0.3", ai2021);
+    const QString link = RegistrySandbox::linkPath(ai2021);
+    const QString module = extensions + "/tessaly-2021.aip";
     const QString plan = writePlanFile({entry(link, module, true)});
 
     // Passed as the elevated start passes it: the path in double quotes.
@@ -103,9 +108,100 @@ TEST_F(InstallerChild, AFailedEntryIsCountedAndEndsTheRunWithOne) {
                 ElementsAre("INFORMATION: Processing according to the plan",
                             str("INFORMATION: Symlink " + link +
                                 " already exists. Trying to remove it first"),
+                            "ERROR:  - not a link to a Tessaly plug-in module, left alone",
                             "ERROR:  - FAILED, skipping this Illustrator",
                             "INFORMATION: Installation done. Number of errors: 1"));
 }
+
+TEST_F(InstallerChild, ALinkToAModuleThatIsNotThereIsAFailure) {
+    // Only the 2021 module is built: a link for 2020 would lead nowhere.
+    const QString ai2020 = registry.folder("ai2020");
+    registry.add("2020", "Adobe Illustrator 2020", "24.0", ai2020);
+    const QString link = RegistrySandbox::linkPath(ai2020);
+    const QString module = extensions + "/tessaly-2020.aip";
+    ASSERT_FALSE(QFileInfo::exists(module));
+
+    const TessalyRun run =
+        tessaly.run({"--install-plugins=" + writePlanFile({entry(link, module, true)})});
+
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_THAT(log(), Contains(str("ERROR: Refusing " + link + " -> " + module +
+                                    ": the plug-in module is not there")));
+}
+
+// A Plug-ins folder in a user's hands, as the administrator's child finds it: the child must
+// neither remove what is there nor put its link there.
+struct UserFolderCase {
+    const char* name;
+    const char* refusal;
+    // Turns the installation's Plug-ins folder into the user's; `system` is a folder the user
+    // may not write.
+    std::function<void(const QString& plugins, const QString& system)> prepare;
+};
+void PrintTo(const UserFolderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InstallerChildAsAdministrator : public InstallerChild,
+                                      public ::testing::WithParamInterface<UserFolderCase> {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "only the administrator's child checks who owns the folders";
+        }
+        InstallerChild::SetUp();
+    }
+};
+
+TEST_P(InstallerChildAsAdministrator, LeavesAFolderOfAUsersAlone) {
+    const UserFolderCase& c = GetParam();
+    const QString ai2021 = registry.folder("ai2021");
+    registry.add("2021", "Adobe Illustrator 2021", "25.0", ai2021);
+    const QString system = registry.folder("system");  // holds Plug-ins, the administrator's
+    const QString link = RegistrySandbox::linkPath(ai2021);
+    c.prepare(ai2021 + "/Plug-ins", system + "/Plug-ins");
+    // The administrator's own file stands where the plug-in's link would go.
+    QFile own(link);
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("the administrator's");
+    own.close();
+
+    const TessalyRun install =
+        tessaly.run({"--install-plugins=" +
+                     writePlanFile({entry(link, extensions + "/tessaly-2021.aip", true)})});
+    EXPECT_THAT(log(), Contains(str("ERROR: Refusing " + link + ": " + c.refusal)));
+    const TessalyRun uninstall = tessaly.run({"--uninstall-plugins"});
+    EXPECT_THAT(log(), Contains(str("ERROR: Refusing " + link + ": " + c.refusal)));
+
+    for (const TessalyRun& run : {install, uninstall}) {
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 1);
+    }
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), "the administrator's");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InstallerChildAsAdministrator,
+    ::testing::Values(
+        UserFolderCase{"ALinkIntoASystemFolder", "the Plug-ins folder is a link",
+                       [](const QString& plugins, const QString& system) {
+                           ASSERT_TRUE(QDir(plugins).removeRecursively());
+                           ASSERT_TRUE(QFile::link(system, plugins));
+                       }},
+        UserFolderCase{
+            "AFolderOfAnotherUser", "the Plug-ins folder does not belong to the administrator",
+            [](const QString& plugins, const QString&) {
+                ASSERT_EQ(::chown(QFile::encodeName(plugins).constData(), 65534, 65534), 0);
+            }},
+        UserFolderCase{"AFolderEveryoneMayWrite", "others may write the Plug-ins folder",
+                       [](const QString& plugins, const QString&) {
+                           ASSERT_EQ(::chmod(QFile::encodeName(plugins).constData(), 0777), 0);
+                       }}),
+    tessaly::test::caseName);
 
 TEST_F(InstallerChild, AForgedPlanChangesNothingOutsideTheListedLinks) {
     const QString ai2021 = registry.folder("ai2021");

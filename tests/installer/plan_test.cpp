@@ -180,9 +180,10 @@ TEST_F(RunPlan, CreatesATickedLinkAndLogsThePlanFirst) {
                             "Installation done. Number of errors: 0"));
 }
 
-TEST_F(RunPlan, ReplacesWhateverStandsInTheLinksPlace) {
-    ASSERT_TRUE(QFile::link(module2020, link2021));            // a link to another module
-    ASSERT_TRUE(QFile::link(ai2021 + "/gone.aip", link2020));  // a dangling link
+TEST_F(RunPlan, ReplacesALinkToAnyOfOurModules) {
+    ASSERT_TRUE(QFile::link(module2020, link2021));  // a link to another module
+    // A dangling link to where an earlier Tessaly kept its modules.
+    ASSERT_TRUE(QFile::link(ai2021 + "/Tessaly/Extensions/tessaly-2020.aip", link2020));
 
     LogCapture log;
     EXPECT_EQ(
@@ -199,7 +200,8 @@ TEST_F(RunPlan, ReplacesWhateverStandsInTheLinksPlace) {
 }
 
 TEST_F(RunPlan, RemovesAnUntickedLinkAndSkipsAMissingOne) {
-    ASSERT_TRUE(QFile::link(ai2021 + "/gone.aip", link2021));  // dangling: still ours to remove
+    // Dangling, left by a Tessaly that moved: still ours to remove.
+    ASSERT_TRUE(QFile::link(ai2021 + "/Tessaly/Extensions/tessaly-2021.aip", link2021));
 
     LogCapture log;
     EXPECT_EQ(
@@ -226,6 +228,38 @@ TEST_F(RunPlan, AnEntryThatCannotBeRemovedFailsAloneAndTheRestStillRuns) {
     EXPECT_THAT(log.lines(), Contains(str("ERROR: Removing " + link2020 + "... FAILED")));
     EXPECT_THAT(log.lines(), Contains("Installation done. Number of errors: 2"));
     EXPECT_TRUE(QFileInfo(link2021).isDir());
+}
+
+TEST_F(RunPlan, OnlyALinkToOneOfOurModulesIsEverRemoved) {
+    // A file of the editor's own and a link someone else made, each in the plug-in's place.
+    QFile own(link2021);
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.write("not ours");
+    own.close();
+    ASSERT_TRUE(QFile::link(ai2021 + "/Plug-ins", link2020));
+
+    LogCapture log;
+    EXPECT_EQ(
+        runPlan({entry(link2021, module2021, true), entry(link2020, module2020, false)}, scope), 1);
+
+    EXPECT_FALSE(QFileInfo(link2021).isSymLink());
+    EXPECT_EQ(linkTarget(link2020), ai2021 + "/Plug-ins");
+    EXPECT_THAT(log.lines(),
+                Contains("ERROR:  - not a link to a Tessaly plug-in module, left alone"));
+    EXPECT_THAT(log.lines(), Contains(str("ERROR: Removing " + link2020 + "... FAILED")));
+    EXPECT_THAT(log.lines(), Contains("Installation done. Number of errors: 2"));
+}
+
+TEST_F(RunPlan, ALinkToAModuleThatIsNotThereIsAnError) {
+    ASSERT_TRUE(QFile::remove(module2020));
+    ASSERT_TRUE(QFile::link(module2021, link2020));  // a working link stays as it is
+
+    LogCapture log;
+    EXPECT_EQ(runPlan({entry(link2020, module2020, true)}, scope), 1);
+
+    EXPECT_EQ(linkTarget(link2020), module2021);
+    EXPECT_THAT(log.lines(), Contains(str("ERROR: Refusing " + link2020 + " -> " + module2020 +
+                                          ": the plug-in module is not there")));
 }
 
 TEST_F(RunPlan, ALinkThatCannotBeCreatedIsCounted) {

@@ -20,6 +20,7 @@ using tessaly::test::str;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 // Two installations, 2021 and 2020, and the environment the installer child inherits: the
@@ -29,6 +30,7 @@ protected:
     void SetUp() override {
         tmp = registry.folder("tmp", false);
         env.set("TMPDIR", tmp);
+        env.set("XDG_STATE_HOME", tmp);
         env.set("QT_QPA_PLATFORM", "minimal");
         // A sanitizer's report must not pass for the child's own exit code 1.
         for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
@@ -65,7 +67,7 @@ protected:
     }
 
     QString childLog() const {
-        QFile file(tmp + "/Tessaly/installation-plugin.txt");
+        QFile file(tmp + "/tessaly/installation-plugin.txt");
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
@@ -79,34 +81,55 @@ protected:
 };
 
 TEST_F(Install, TheChildMakesTheTicksTrueOnDiskAndTheListIsReadAgain) {
-    ASSERT_TRUE(QFile::link(extensions + "/tessaly-2021.aip", link2020));
+    ASSERT_TRUE(QFile::link(extensions + "/tessaly-2021.aip", link2021));
     PluginsInstaller installer(tessaly());
     installer.findIllustrators();
-    ASSERT_EQ(ticks(installer), (QList<bool>{false, true}));
-    installer.toggle(0, true);
-    installer.toggle(1, false);
+    ASSERT_EQ(ticks(installer), (QList<bool>{true, false}));
+    installer.toggle(0, false);
     recordSignals(installer);
 
     LogCapture log;
     EXPECT_TRUE(installer.install());
 
-    EXPECT_EQ(QFileInfo(link2021).symLinkTarget(), extensions + "/tessaly-2021.aip");
-    EXPECT_FALSE(QFileInfo(link2020).isSymLink());
-    EXPECT_EQ(ticks(installer), (QList<bool>{true, false}));
+    EXPECT_FALSE(QFileInfo(link2021).isSymLink());
+    EXPECT_EQ(ticks(installer), (QList<bool>{false, false}));
     EXPECT_EQ(installer.errorTitle(), "");
     EXPECT_EQ(installer.errorDescription(), "");
     EXPECT_EQ(signals_, (QStringList{"illustrators", "errorTitle", "errorDescription"}));
-
     const std::vector<std::string> lines = log.lines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_THAT(lines[0],
                 StartsWith(str("Installation instructions stored to: " + tmp + "/Tessaly.")));
     EXPECT_EQ(lines[1], "Running child process with extra privileges");
+    EXPECT_THAT(str(childLog()), HasSubstr(str("INFORMATION: Removing " + link2021 + "... OK\n")));
+
+    installer.toggle(0, true);
+    EXPECT_TRUE(installer.install());
+    EXPECT_EQ(QFileInfo(link2021).symLinkTarget(), extensions + "/tessaly-2021.aip");
+    EXPECT_EQ(ticks(installer), (QList<bool>{true, false}));
     EXPECT_THAT(str(childLog()), HasSubstr(str("INFORMATION: Installing " + link2021 + " -> " +
                                                extensions + "/tessaly-2021.aip... OK\n")));
-    EXPECT_THAT(str(childLog()), HasSubstr(str("INFORMATION: Removing " + link2020 + "... OK\n")));
     // The plan file went with the run.
     EXPECT_EQ(QDir(tmp).entryList({"Tessaly.*"}, QDir::Files), QStringList());
+}
+
+TEST_F(Install, AReleaseWithoutAModuleIsShownUnavailableAndLeftAlone) {
+    // Only the 2021 module is built. Whatever stands at 2020's link stays as it is.
+    ASSERT_TRUE(QFile::link(extensions + "/tessaly-2021.aip", link2020));
+    PluginsInstaller installer(tessaly());
+    installer.findIllustrators();
+    const QVariantList items = installer.illustrators();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].toMap().value("unavailable").toString(), "");
+    EXPECT_EQ(items[1].toMap().value("unavailable").toString(),
+              "This copy of Tessaly has no plug-in for Illustrator 2020 (tessaly-2020.aip is "
+              "missing).");
+    installer.toggle(1, false);
+    EXPECT_EQ(ticks(installer), (QList<bool>{false, true}));
+
+    EXPECT_TRUE(installer.install());
+    EXPECT_TRUE(QFileInfo(link2020).isSymLink());
+    EXPECT_THAT(str(childLog()), Not(HasSubstr(str(link2020))));
 }
 
 TEST_F(Install, AFailedOperationIsToldAndTheNextGoodRunClearsIt) {
@@ -114,7 +137,6 @@ TEST_F(Install, AFailedOperationIsToldAndTheNextGoodRunClearsIt) {
     PluginsInstaller installer(tessaly());
     installer.findIllustrators();
     installer.toggle(0, true);
-    installer.toggle(1, true);
     recordSignals(installer);
 
     EXPECT_FALSE(installer.install());
@@ -123,8 +145,6 @@ TEST_F(Install, AFailedOperationIsToldAndTheNextGoodRunClearsIt) {
               "Please make sure that no Acrobat is running and you have enough privileges to "
               "perform the operation.");
     EXPECT_EQ(signals_, (QStringList{"illustrators", "errorTitle", "errorDescription"}));
-    // The other installation was still done, and the list shows the disk again.
-    EXPECT_TRUE(QFileInfo(link2020).isSymLink());
     EXPECT_THAT(str(childLog()), HasSubstr("ERROR:  - FAILED, skipping this Illustrator\n"));
     EXPECT_THAT(str(childLog()), HasSubstr("Installation done. Number of errors: 1\n"));
 
@@ -185,6 +205,11 @@ TEST_F(Install, APlanThatCannotBeWrittenWholeIsNotRun) {
     script.write("#!/bin/sh\ntouch \"$0.ran\"\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Both releases have their modules beside this child, so both go into the plan.
+    ASSERT_TRUE(QDir().mkpath(registry.root() + "/Extensions"));
+    for (const char* module : {"tessaly-2021.aip", "tessaly-2020.aip"}) {
+        QFile(registry.root() + "/Extensions/" + module).open(QIODevice::WriteOnly);
+    }
     PluginsInstaller installer(child);
     installer.findIllustrators();
     recordSignals(installer);

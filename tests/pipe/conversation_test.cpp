@@ -87,8 +87,9 @@ TEST_F(Conversation, AnswersEachRequestAndEndsOnTheExactCloseLine) {
 }
 
 TEST_F(Conversation, CarriesMessagesOfAnySizeWholeBothWays) {
-    // Around the piece size, the three-piece message, and one far beyond any socket buffer.
-    const std::vector<std::size_t> sizes = {1, 4095, 4096, 4097, 10000, (1u << 20) + 3};
+    // Around the piece size, the three-piece message, and the largest message taken, far
+    // beyond any socket buffer.
+    const std::vector<std::size_t> sizes = {1, 4095, 4096, 4097, 10000, kMaxMessageSize};
     callback.answerWith(
         [](const std::string& message) { return std::string(message.rbegin(), message.rend()); });
     std::vector<std::string> steps = {"connect"};
@@ -110,6 +111,35 @@ TEST_F(Conversation, CarriesMessagesOfAnySizeWholeBothWays) {
     ASSERT_GE(lines.size(), expected.size());
     lines.resize(expected.size());
     EXPECT_THAT(lines, ElementsAreArray(expected));
+}
+
+TEST_F(Conversation, AMessageLargerThanTheLimitEndsTheConversationUnread) {
+    // Sixteen times the limit: the server gives up once the limit is crossed.
+    const std::string outcome =
+        converse({"connect", "request-size:" + std::to_string(16 * kMaxMessageSize)});
+
+    EXPECT_EQ(outcome.rfind("error:ReadFile failed with error: 90, read: ", 0), 0u) << outcome;
+    const std::size_t read = std::stoul(outcome.substr(outcome.rfind(' ') + 1));
+    EXPECT_GT(read, kMaxMessageSize);
+    EXPECT_LE(read, kMaxMessageSize + kChunkSize);
+    EXPECT_TRUE(callback.messages().empty());
+    EXPECT_THAT(peerReport(report),
+                ElementsAre("connected", "error:receive_MessageFromServer:Broken pipe", "end"));
+}
+
+TEST_F(Conversation, AnAnswerLargerThanTheLimitIsRefusedByTheClient) {
+    callback.answerWith([](const std::string& message) {
+        return message == "big" ? std::string(kMaxMessageSize + 1, 'x') : "echo:" + message;
+    });
+    // The client gives up on the whole conversation: what follows is never taken as answers.
+    EXPECT_EQ(converse({"connect", "request:big", "request:after"}),
+              "error:ReadFile failed with error: 32, read: 0\n");
+    EXPECT_THAT(callback.messages(), ElementsAre("big"));
+    EXPECT_THAT(peerReport(report),
+                ElementsAre("connected",
+                            "error:receive_MessageFromServer:Message too long, more than 1048576 "
+                            "bytes",
+                            "answer:", "end"));
 }
 
 TEST_F(Conversation, EmptyMessageGetsNoAnswer) {

@@ -18,12 +18,15 @@
 namespace fxpipe::test {
 namespace {
 
-// Points XDG_RUNTIME_DIR and TMPDIR into a fresh folder for one test and restores them.
+// Points XDG_RUNTIME_DIR, TMPDIR and XDG_CACHE_HOME into a fresh folder for one test and
+// restores them.
 class SocketFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         save("XDG_RUNTIME_DIR", savedRuntime);
         save("TMPDIR", savedTemp);
+        save("XDG_CACHE_HOME", savedCache);
+        setenv("XDG_CACHE_HOME", dir.file("cache").c_str(), 1);
         runtime = dir.file("runtime");
         temp = dir.file("temp");
         ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
@@ -35,9 +38,15 @@ protected:
     void TearDown() override {
         restore("XDG_RUNTIME_DIR", savedRuntime);
         restore("TMPDIR", savedTemp);
+        restore("XDG_CACHE_HOME", savedCache);
     }
 
     std::string tempFolder() const { return temp + "/tessaly-" + std::to_string(geteuid()); }
+    std::string cacheFolder() const {
+        char host[256] = {};
+        gethostname(host, sizeof host - 1);
+        return dir.file("cache") + "/tessaly-pipes-" + host;
+    }
 
     static void save(const char* name, std::pair<bool, std::string>& into) {
         const char* value = getenv(name);
@@ -55,6 +64,7 @@ protected:
     std::string temp;
     std::pair<bool, std::string> savedRuntime;
     std::pair<bool, std::string> savedTemp;
+    std::pair<bool, std::string> savedCache;
 };
 
 TEST_F(SocketFolder, IsMadePrivateUnderTheRuntimeFolder) {
@@ -107,15 +117,42 @@ void PrintTo(const RefusalCase& c, std::ostream* out) {
 class SocketFolderRefuses : public SocketFolder,
                             public ::testing::WithParamInterface<RefusalCase> {};
 
-TEST_P(SocketFolderRefuses, WhatOthersCouldReach) {
-    const std::string folder = runtime + "/tessaly";
+TEST_P(SocketFolderRefuses, WhatOthersCouldReachAndBothEndsMoveOnToTheNextName) {
     const std::string elsewhere = dir.file("elsewhere");
     ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
-    GetParam().prepare(folder, elsewhere);
+    GetParam().prepare(runtime + "/tessaly", elsewhere);
     if (testing::Test::IsSkipped())
         return;
-    const int error = GetParam().error;
 
+    // A client before any server finds no pipe yet, and nothing was made for it.
+    std::string found;
+    EXPECT_EQ(posix::find_SocketFolder(false, found), ENOENT);
+    EXPECT_FALSE(exists(tempFolder()));
+    ASSERT_EQ(posix::find_SocketFolder(true, found), 0);
+    EXPECT_EQ(found, tempFolder());
+    ASSERT_EQ(posix::find_SocketFolder(false, found), 0);
+    EXPECT_EQ(found, tempFolder());
+
+    // Another user took the temporary folder's name as well: the user's cache folder is next.
+    ASSERT_EQ(rmdir(tempFolder().c_str()), 0);
+    GetParam().prepare(tempFolder(), elsewhere);
+    ASSERT_EQ(posix::find_SocketFolder(true, found), 0);
+    EXPECT_EQ(found, cacheFolder());
+    ASSERT_EQ(posix::find_SocketFolder(false, found), 0);
+    EXPECT_EQ(found, cacheFolder());
+}
+
+TEST_P(SocketFolderRefuses, WhenEveryNameIsTakenBothEndsSayWhy) {
+    const std::string elsewhere = dir.file("elsewhere");
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+    unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_EQ(mkdir(dir.file("cache").c_str(), 0700), 0);
+    for (const std::string& folder : {tempFolder(), cacheFolder()}) {
+        GetParam().prepare(folder, elsewhere);
+        if (testing::Test::IsSkipped())
+            return;
+    }
+    const int error = GetParam().error;
     std::string found;
     EXPECT_EQ(posix::find_SocketFolder(true, found), error);
     EXPECT_EQ(posix::find_SocketFolder(false, found), error);

@@ -88,6 +88,7 @@ Item {
                         name: modelData.name
                         path: modelData.path
                         installed: modelData.installed
+                        unavailable: modelData.unavailable || ""
                         // Only the user's changes: the flag read from the list when the item
                         // is made is the installer's own already.
                         property bool made: false

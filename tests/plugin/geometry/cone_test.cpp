@@ -17,6 +17,9 @@ const char* const kTooSteep =
     "You can't make such label.";
 const char* const kIntersects = "The resulting label intersects itself, it cannot be printed.";
 const char* const kNotFinite = "The cone diameters must be finite numbers.";
+const char* const kNotPositive = "The cone diameters must be greater than 0.";
+const char* const kTooLarge = "The cone diameters must not be larger than 100 m.";
+const double kHundredMetres = 100000.0 / 25.4 * 72.0;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -92,8 +95,17 @@ INSTANTIATE_TEST_SUITE_P(
                 true, 128 * pi),
         rejects("sector beyond a full turn", std::nextafter(kFullTurnWidth, kInf), 64, 128, 64,
                 fxpipe::Top, kIntersects),
-        rejects("top diameter of zero", 200, 50, 0, 80, fxpipe::Top, kIntersects),
-        rejects("zero-width label on a zero radius", 0, 50, 0, 80, fxpipe::Top, kIntersects),
+        rejects("top diameter of zero", 200, 50, 0, 80, fxpipe::Top, kNotPositive),
+        rejects("zero-width label on a zero radius", 0, 50, 0, 80, fxpipe::Top, kNotPositive),
+        rejects("both diameters zero", 200, 50, 0, 0, fxpipe::Top, kNotPositive),
+        rejects("negative bottom", 200, 50, 120, -80, fxpipe::Middle, kNotPositive),
+        rejects("mirrored cone", 200, 50, -120, -80, fxpipe::Top, kNotPositive),
+        accepts("cylinder of 100 m", 200, 50, kHundredMetres, kHundredMetres, fxpipe::Top, true,
+                false, kHundredMetres* pi),
+        rejects("just past 100 m", 200, 1e9, std::nextafter(kHundredMetres, kInf), 80,
+                fxpipe::Bottom, kTooLarge),
+        rejects("a diameter of 1e9 pt", 200, 1e9, 1e9, 1e9, fxpipe::Top, kTooLarge),
+        rejects("a diameter of 1e12 pt", 200, 1e12, 1e12, 5e11, fxpipe::Top, kTooLarge),
         rejects("NaN top", 200, 50, kNaN, 80, fxpipe::Top, kNotFinite),
         rejects("NaN bottom", 200, 50, 120, kNaN, fxpipe::Middle, kNotFinite),
         rejects("infinite bottom", 200, 50, 120, kInf, fxpipe::Bottom, kNotFinite),
