@@ -8,17 +8,13 @@
 #include "main_window.h"
 #include "scripted_session.h"
 
-namespace {
-
-QString versionText() {
+QString applicationVersionText() {
     return QString("%1.%2").arg(1).arg(5) + QString(".%1").arg(1);
 }
 
-}  // namespace
-
 Application::Application(int& argc, char** argv, std::shared_ptr<GlobalInitializer> initializer)
     : QApplication(argc, argv), initializer_(std::move(initializer)) {
-    setApplicationVersion(versionText());
+    setApplicationVersion(applicationVersionText());
     setOrganizationName("Quillmoor");
     setOrganizationDomain(TESSALY_ORGANIZATION_DOMAIN);
     setApplicationName("Tessaly");
