@@ -18,6 +18,8 @@ Application::Application(int& argc, char** argv, std::shared_ptr<GlobalInitializ
     setOrganizationName("Quillmoor");
     setOrganizationDomain(TESSALY_ORGANIZATION_DOMAIN);
     setApplicationName("Tessaly");
+    // Ties the windows to the desktop entry of the package, for their icon and grouping.
+    setDesktopFileName("tessaly");
     setAttribute(Qt::AA_DontShowIconsInMenus);
 }
 
