@@ -1,11 +1,13 @@
 #include "main_window.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPoint>
 #include <QQmlContext>
 #include <QScreen>
 
+#include "logger.h"
 #include "qml_widget.h"
 #include "settings.h"
 #include "startup_platform.h"
@@ -112,6 +114,20 @@ void MainWindow::createScene() {
     qmlWidget_->rootContext()->setContextProperty("app", app_);
     qmlWidget_->setSource(sceneSource(mode_));
     setCentralWidget(qmlWidget_);
+    qmlWidget_->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qmlWidget_ && event->type() == QEvent::Paint && !shownLogged_) {
+        shownLogged_ = true;
+        // After this paint has reached the screen: the moment the user sees the scene, which
+        // is what the start-up benchmark waits for.
+        QMetaObject::invokeMethod(
+            this,
+            [] { toolbox::logstream(toolbox::log_level::information) << "Main window is shown"; },
+            Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::updateTitle() {

@@ -51,6 +51,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Logs "Main window is shown" once the scene's first frame is painted.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void restorePosition();
@@ -62,5 +64,6 @@ private:
     QObject* app_;
     QmlWidget* qmlWidget_ = nullptr;  // owned by the window as its central widget
     bool placed_ = false;
-    bool centred_ = false;  // placed in the middle: no screen showed the stored place
+    bool centred_ = false;
+    bool shownLogged_ = false;  // placed in the middle: no screen showed the stored place
 };

@@ -16,3 +16,9 @@ void attach_parent_console();
 // The icon of the application's windows; empty where the system takes it from the program
 // file itself (on Windows, the executable's icon resource). Needs the scenes' resources.
 QIcon application_icon();
+
+// Whether the OpenGL driver selection may run while the scene loads, finishing just before
+// the window is shown. Here Qt's platform code never reads the variables it sets, and the
+// probe needs no window of this thread; on Windows the selection keeps its place before any
+// window exists.
+bool opengl_selection_in_background();

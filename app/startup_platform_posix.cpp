@@ -14,3 +14,7 @@ QIcon application_icon() {
     // The product's logo, in the densities of the scenes' images.
     return QIcon(":/qml/images/logo.png");
 }
+
+bool opengl_selection_in_background() {
+    return true;
+}
