@@ -8,20 +8,18 @@
 #include "main_window.h"
 #include "scripted_session.h"
 
-namespace {
-
-QString versionText() {
+QString applicationVersionText() {
     return QString("%1.%2").arg(1).arg(5) + QString(".%1").arg(1);
 }
 
-}  // namespace
-
 Application::Application(int& argc, char** argv, std::shared_ptr<GlobalInitializer> initializer)
     : QApplication(argc, argv), initializer_(std::move(initializer)) {
-    setApplicationVersion(versionText());
+    setApplicationVersion(applicationVersionText());
     setOrganizationName("Quillmoor");
     setOrganizationDomain(TESSALY_ORGANIZATION_DOMAIN);
     setApplicationName("Tessaly");
+    // Ties the windows to the desktop entry of the package, for their icon and grouping.
+    setDesktopFileName("tessaly");
     setAttribute(Qt::AA_DontShowIconsInMenus);
 }
 
@@ -50,6 +48,8 @@ int Application::run() {
     // The label window or the installer window: the window picks its scene from the mode.
     std::shared_ptr<MainWindow> window = controller->mainWindow();
     window->initialize();
+    // The driver's choice must be in place before the window's first frame.
+    initializer_->finishOpenGLSelection();
     window->show();
     const int code = exec();
     // The controller's shutdown destroys the window (which then stores its position).

@@ -8,6 +8,9 @@
 
 class GlobalInitializer;
 
+// The application's version, "1.5.1".
+QString applicationVersionText();
+
 class Application : public QApplication {
 public:
     // `argc` must outlive the application (Qt keeps a reference to it).

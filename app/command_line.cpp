@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "application.h"
 #include "exceptions.h"
 #include "logger.h"
 #include "startup_platform.h"
@@ -36,6 +37,35 @@ ParsedArguments ParsedArguments::parse(const QStringList& arguments) {
         }
     }
     return parsed;
+}
+
+std::optional<QString> informationText(const QStringList& arguments) {
+    const ParsedArguments parsed = ParsedArguments::parse(arguments);
+    if (parsed.options.contains("help")) {
+        return QString(
+            "Usage: Tessaly [--help | --version]\n"
+            "\n"
+            "Tessaly turns flat vector artwork into a printable label for a cone-shaped\n"
+            "container. Started without options it is the plug-in installer: its window\n"
+            "lists the editors found on this computer and links the Tessaly plug-in into\n"
+            "the ticked ones. The plug-in starts it again for every label job, with the\n"
+            "label window.\n"
+            "\n"
+            "  --help                 print this text and exit\n"
+            "  --version              print the version and exit\n"
+            "  --pipe=NAME            the label window, for the plug-in serving NAME (given\n"
+            "                         by the plug-in)\n"
+            "  --install-plugins=PLAN carry out the installer's plan file and exit (given\n"
+            "                         by the installer to its second copy)\n"
+            "  --uninstall-plugins    take the plug-in out of every editor and exit\n"
+            "\n"
+            "Other options are ignored. The log of a run is the file application.txt in\n"
+            "the folder Tessaly under the user's temporary folder. See Tessaly(1).\n");
+    }
+    if (parsed.options.contains("version")) {
+        return QString("Tessaly %1\n").arg(applicationVersionText());
+    }
+    return std::nullopt;
 }
 
 CommandLine& CommandLine::instance() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include <QMap>
 #include <QString>
@@ -24,6 +25,11 @@ struct ParsedArguments {
     // `arguments` holds the program path first.
     static ParsedArguments parse(const QStringList& arguments);
 };
+
+// What --help or --version asks to be printed, when either is among the options of
+// `arguments` (program path first); nothing otherwise. The program then prints it and exits
+// with 0 before anything else starts: no log, no display, no window.
+std::optional<QString> informationText(const QStringList& arguments);
 
 // What the installer child does; provided by the installer. Each returns the exit code.
 struct InstallerActions {

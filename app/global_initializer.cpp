@@ -58,6 +58,8 @@ GlobalInitializer::GlobalInitializer(int argc, char** argv) {
 }
 
 GlobalInitializer::~GlobalInitializer() {
+    // A start that failed before its window still lets the selection end before the log does.
+    openGLSelection_.reset();
     AppController::releaseInstance();
     toolbox::remove_qt_message_handler();
 }
@@ -79,10 +81,23 @@ void GlobalInitializer::initialize(const std::shared_ptr<Application>&) {
     QSurfaceFormat::setDefaultFormat(format);
 
     toolbox::logstream(toolbox::log_level::information);
-    // May set variables that Qt reads only when the first window's context is made, so it
-    // must come before any window.
-    toolbox::gpu::select_opengl_driver(
-        [] { return Settings().get("OpenGLDriver", QString()).toString(); });
+    if (isScriptedRun()) {
+        // Loading the system's OpenGL libraries only to draw nothing would cost most of
+        // such a run's start.
+        toolbox::logstream(toolbox::log_level::information)
+            << "GPUBlacklist: a scripted job draws nothing, the OpenGL driver is not probed";
+    } else if (mode != RunMode::InstallerCommandLine && opengl_selection_in_background()) {
+        // Read here: the selection's thread must not make objects of this one's.
+        const QString driver = Settings().get("OpenGLDriver", QString()).toString();
+        openGLSelection_ = std::make_unique<toolbox::gpu::BackgroundOpenGLSelection>(
+            toolbox::gpu::create_NativeOpenGLProbe(), [driver] { return driver; },
+            toolbox::gpu::system_facts(), log);
+    } else {
+        // May set variables that Qt reads only when the first window's context is made, so
+        // it must come before any window.
+        toolbox::gpu::select_opengl_driver(
+            [] { return Settings().get("OpenGLDriver", QString()).toString(); });
+    }
     toolbox::logstream(toolbox::log_level::information)
         << "Tessaly " << QCoreApplication::applicationVersion() << ", running on "
         << toolbox::system_description();
@@ -93,5 +108,11 @@ void GlobalInitializer::initialize(const std::shared_ptr<Application>&) {
         if (!isScriptedRun()) {
             controller->mainWindow();
         }
+    }
+}
+
+void GlobalInitializer::finishOpenGLSelection() {
+    if (openGLSelection_) {
+        openGLSelection_->finish();
     }
 }

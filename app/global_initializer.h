@@ -16,6 +16,9 @@
 #include <QObject>
 
 class Application;
+namespace toolbox::gpu {
+class BackgroundOpenGLSelection;
+}
 
 class GlobalInitializer : public QObject {
 public:
@@ -25,6 +28,14 @@ public:
     // Called once by main, on the main thread, right after the application object exists.
     // Throws what naming the log or connecting to the plug-in throws.
     void initialize(const std::shared_ptr<Application>& application);
+
+    // Waits for an OpenGL driver selection that `initialize` left running in the background
+    // and applies its choice. Called by the window modes once the scene is loaded and before
+    // the window is shown; does nothing when the selection already ran or was skipped.
+    void finishOpenGLSelection();
+
+private:
+    std::unique_ptr<toolbox::gpu::BackgroundOpenGLSelection> openGLSelection_;
 };
 
 // True when the label job is played from TESSALY_SCRIPT instead of a window: RunMode::Plugin

@@ -1,10 +1,18 @@
+#include <cstdio>
 #include <memory>
 
 #include "application.h"
+#include "command_line.h"
 #include "error_dispatch.h"
 #include "global_initializer.h"
+#include "startup_platform.h"
 
 int main(int argc, char** argv) {
+    if (const std::optional<QString> text = informationText(process_arguments(argc, argv))) {
+        attach_parent_console();
+        std::fputs(text->toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     std::shared_ptr<Application> application;
     int code = -1;
     try {

@@ -1,13 +1,16 @@
 #include "main_window.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPoint>
 #include <QQmlContext>
 #include <QScreen>
 
+#include "logger.h"
 #include "qml_widget.h"
 #include "settings.h"
+#include "startup_platform.h"
 
 // Outside any namespace, as Qt's resource initialiser requires.
 static void initSceneResources() {
@@ -20,6 +23,8 @@ MainWindow::MainWindow(RunMode mode, QObject* app) : mode_(mode), app_(app) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     setWindowTitle("Tessaly");
+    initSceneResources();
+    setWindowIcon(application_icon());
     setFixedSize(650, 400);
 }
 
@@ -35,6 +40,11 @@ void MainWindow::initialize() {
 
 void MainWindow::resize(int w, int h) {
     setFixedSize(w, h);
+    // Brought back from off-screen, the window was centred while it still had the frame's
+    // first size: centre it again with the scene's.
+    if (centred_) {
+        setGeometry(centredOnPrimaryScreen(QRect(geometry().topLeft(), QSize(w, h))));
+    }
 }
 
 QUrl MainWindow::sceneSource(RunMode mode) {
@@ -71,6 +81,10 @@ QRect MainWindow::clampToScreens(const QRect& r) {
         }
     }
     // Typically after a monitor was removed: the window would open where nobody sees it.
+    return centredOnPrimaryScreen(r);
+}
+
+QRect MainWindow::centredOnPrimaryScreen(const QRect& r) {
     QRect centred = r;
     if (QScreen* primary = QGuiApplication::primaryScreen()) {
         centred.moveCenter(primary->geometry().center());
@@ -88,7 +102,10 @@ void MainWindow::restorePosition() {
     placed_ = true;
     Settings settings;
     const QPoint position = settings.get(positionKey(mode_), QPoint(50, 50)).toPoint();
-    setGeometry(clampToScreens(QRect(position, size())));
+    const QRect stored(position, size());
+    const QRect placed = clampToScreens(stored);
+    centred_ = placed != stored;
+    setGeometry(placed);
 }
 
 void MainWindow::createScene() {
@@ -97,6 +114,20 @@ void MainWindow::createScene() {
     qmlWidget_->rootContext()->setContextProperty("app", app_);
     qmlWidget_->setSource(sceneSource(mode_));
     setCentralWidget(qmlWidget_);
+    qmlWidget_->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qmlWidget_ && event->type() == QEvent::Paint && !shownLogged_) {
+        shownLogged_ = true;
+        // After this paint has reached the screen: the moment the user sees the scene, which
+        // is what the start-up benchmark waits for.
+        QMetaObject::invokeMethod(
+            this,
+            [] { toolbox::logstream(toolbox::log_level::information) << "Main window is shown"; },
+            Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::updateTitle() {

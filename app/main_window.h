@@ -31,6 +31,7 @@ public:
     void initialize();
 
     // Fixes the window's size at w x h: the scene calls this with its own size once loaded.
+    // A window that was centred because no screen showed its stored place is centred again.
     Q_INVOKABLE void resize(int w, int h);
     using QMainWindow::resize;
 
@@ -42,12 +43,16 @@ public:
     // `r` if some screen shows more than 2500 square pixels of it, else `r` centred on the
     // primary screen.
     static QRect clampToScreens(const QRect& r);
+    // `r` moved so that its centre is the primary screen's.
+    static QRect centredOnPrimaryScreen(const QRect& r);
 
     // The widget showing the scene; null until initialize.
     QmlWidget* qmlWidget() const { return qmlWidget_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Logs "Main window is shown" once the scene's first frame is painted.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void restorePosition();
@@ -59,4 +64,6 @@ private:
     QObject* app_;
     QmlWidget* qmlWidget_ = nullptr;  // owned by the window as its central widget
     bool placed_ = false;
+    bool centred_ = false;
+    bool shownLogged_ = false;  // placed in the middle: no screen showed the stored place
 };

@@ -2,6 +2,7 @@
 
 // What start-up needs of the operating system before Qt is running.
 
+#include <QIcon>
 #include <QStringList>
 
 // The program's arguments as texts, program path first. Taken from the system where argv
@@ -11,3 +12,13 @@ QStringList process_arguments(int argc, char** argv);
 // Lets log lines mirrored to standard output reach the console the program was started from.
 // Here standard output already is the parent's, so there is nothing to do.
 void attach_parent_console();
+
+// The icon of the application's windows; empty where the system takes it from the program
+// file itself (on Windows, the executable's icon resource). Needs the scenes' resources.
+QIcon application_icon();
+
+// Whether the OpenGL driver selection may run while the scene loads, finishing just before
+// the window is shown. Here Qt's platform code never reads the variables it sets, and the
+// probe needs no window of this thread; on Windows the selection keeps its place before any
+// window exists.
+bool opengl_selection_in_background();

@@ -9,3 +9,12 @@ QStringList process_arguments(int argc, char** argv) {
 }
 
 void attach_parent_console() {}
+
+QIcon application_icon() {
+    // The product's logo, in the densities of the scenes' images.
+    return QIcon(":/qml/images/logo.png");
+}
+
+bool opengl_selection_in_background() {
+    return true;
+}

@@ -127,7 +127,7 @@ SystemFacts system_facts() {
     return {software_direct3d_available(), system_description()};
 }
 
-std::optional<Workaround> select_opengl_driver(INativeOpenGLProbe& probe,
+std::optional<Workaround> decide_opengl_driver(INativeOpenGLProbe& probe,
                                                const std::function<QString()>& configured_driver,
                                                const SystemFacts& system, logger& log) {
     DriverInfo info;
@@ -154,13 +154,27 @@ std::optional<Workaround> select_opengl_driver(INativeOpenGLProbe& probe,
         code = virtual_machine(info, system, log);
     }
 
+    logstream(log_level::information, 3, log) << effect(code).log;
+    return code;
+}
+
+void apply_workaround(Workaround code) {
     const Effect chosen = effect(code);
-    logstream(log_level::information, 3, log) << chosen.log;
     if (chosen.qt_opengl) {
         qputenv("QT_OPENGL", chosen.qt_opengl);
     }
     if (chosen.qt_angle_platform) {
         qputenv("QT_ANGLE_PLATFORM", chosen.qt_angle_platform);
+    }
+}
+
+std::optional<Workaround> select_opengl_driver(INativeOpenGLProbe& probe,
+                                               const std::function<QString()>& configured_driver,
+                                               const SystemFacts& system, logger& log) {
+    const std::optional<Workaround> code =
+        decide_opengl_driver(probe, configured_driver, system, log);
+    if (code) {
+        apply_workaround(*code);
     }
     return code;
 }
@@ -168,6 +182,33 @@ std::optional<Workaround> select_opengl_driver(INativeOpenGLProbe& probe,
 void select_opengl_driver(const std::function<QString()>& configured_driver) {
     const std::unique_ptr<INativeOpenGLProbe> probe = create_NativeOpenGLProbe();
     select_opengl_driver(*probe, configured_driver, system_facts(), logger::instance());
+}
+
+BackgroundOpenGLSelection::BackgroundOpenGLSelection(std::unique_ptr<INativeOpenGLProbe> probe,
+                                                     std::function<QString()> configured_driver,
+                                                     SystemFacts system, logger& log)
+    : decided_(std::async(std::launch::async, [probe = std::move(probe),
+                                               configured_driver = std::move(configured_driver),
+                                               system = std::move(system), &log] {
+          return decide_opengl_driver(*probe, configured_driver, system, log);
+      })) {}
+
+BackgroundOpenGLSelection::~BackgroundOpenGLSelection() {
+    try {
+        finish();
+    } catch (...) {
+        // Nothing of the selection may end the process; its failures are logged as it runs.
+    }
+}
+
+std::optional<Workaround> BackgroundOpenGLSelection::finish() {
+    if (decided_.valid()) {
+        applied_ = decided_.get();
+        if (applied_) {
+            apply_workaround(*applied_);
+        }
+    }
+    return applied_;
 }
 
 }  // namespace toolbox::gpu

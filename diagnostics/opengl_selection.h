@@ -12,6 +12,8 @@
 // own default choice.
 
 #include <functional>
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -57,7 +59,42 @@ std::optional<Workaround> select_opengl_driver(INativeOpenGLProbe& probe,
                                                const std::function<QString()>& configured_driver,
                                                const SystemFacts& system, logger& log);
 
+// The procedure up to its choice: probes, consults the environment and the setting, and logs
+// every line the whole procedure logs, the workaround's included, but sets no variable.
+// Returns the code to apply, or nothing when the probe failed or a variable was already set.
+// Reads the environment through Qt only, so it may run on a thread of its own.
+std::optional<Workaround> decide_opengl_driver(INativeOpenGLProbe& probe,
+                                               const std::function<QString()>& configured_driver,
+                                               const SystemFacts& system, logger& log);
+
+// Sets the variables of `code` in this process's environment. Main thread, before anything
+// that reads them runs.
+void apply_workaround(Workaround code);
+
 // The procedure as start-up runs it: the system's probe, the process's log.
 void select_opengl_driver(const std::function<QString()>& configured_driver);
+
+// The procedure for where nothing that Qt does before the first window is shown depends on
+// its variables: `probe` and the choice run on a thread of their own, started at
+// construction, and log to `log` from there; `finish` waits for them and sets the variables
+// on the calling thread. `configured_driver` is called on that thread, so it must not touch
+// objects of the caller's; `log` must outlive the selection. Destruction finishes when nobody
+// did.
+class BackgroundOpenGLSelection {
+public:
+    BackgroundOpenGLSelection(std::unique_ptr<INativeOpenGLProbe> probe,
+                              std::function<QString()> configured_driver, SystemFacts system,
+                              logger& log);
+    ~BackgroundOpenGLSelection();
+    BackgroundOpenGLSelection(const BackgroundOpenGLSelection&) = delete;
+    BackgroundOpenGLSelection& operator=(const BackgroundOpenGLSelection&) = delete;
+
+    // Waits for the choice and applies it; later calls do nothing. Returns what was applied.
+    std::optional<Workaround> finish();
+
+private:
+    std::future<std::optional<Workaround>> decided_;
+    std::optional<Workaround> applied_;
+};
 
 }  // namespace toolbox::gpu

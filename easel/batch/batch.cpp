@@ -107,7 +107,7 @@ QString usageText() {
         "             [--top LENGTH] [--bottom LENGTH] [--align top|middle|bottom] [--cancel]\n"
         "             --output OUTPUT.svg|.png|.pdf [--dpi N]\n"
         "       easel [FILE.svg]\n"
-        "       easel --help\n"
+        "       easel --help | --version\n"
         "\n"
         "Easel is the stand-in host editor for the Tessaly plug-in. With --batch it needs no\n"
         "display: it opens INPUT.svg, loads the plug-ins of the Plug-ins folder beside it,\n"

@@ -2,11 +2,21 @@ import QtQuick 2.9
 import QtQuick.Controls 2.2 as Q
 
 // A push button. It takes the focus when pressed, so a number field being edited commits
-// its value before the button's click is handled.
+// its value before the button's click is handled. The focused button wears a ring and is
+// pressed by Return and Enter as well as by Space.
 Q.Button {
     id: control
 
     focusPolicy: Qt.StrongFocus
+    Keys.onReturnPressed: activate(event)
+    Keys.onEnterPressed: activate(event)
+
+    function activate(event) {
+        event.accepted = true
+        if (enabled && !event.isAutoRepeat)
+            clicked()
+    }
+
     font.pixelSize: Theme.fontSize
     leftPadding: 16
     rightPadding: 16
@@ -29,6 +39,17 @@ Q.Button {
         color: control.down ? Theme.buttonPressed
                             : control.hovered ? Theme.buttonHover : Theme.button
         border.width: 1
-        border.color: control.visualFocus ? Theme.accent : Theme.border
+        border.color: Theme.border
+
+        Rectangle {
+            objectName: "focusRing"
+            // Inside the button, so that a scene clipping at the button's edge keeps it.
+            anchors.fill: parent
+            radius: parent.radius
+            color: "transparent"
+            border.width: 2
+            border.color: Theme.accent
+            visible: control.activeFocus
+        }
     }
 }

@@ -30,10 +30,18 @@ Q.ComboBox {
     focusPolicy: Qt.StrongFocus
 
     delegate: Q.ItemDelegate {
+        objectName: "choice" + index
         width: control.width
         height: Theme.controlHeight
+        // The row is only as tall as the field: the style's padding would leave the text no
+        // height at all.
+        topPadding: 0
+        bottomPadding: 0
+        leftPadding: 8
+        rightPadding: 8
         highlighted: control.highlightedIndex === index
         contentItem: Text {
+            objectName: "choiceText"
             text: modelData
             font: control.font
             color: highlighted ? Theme.field : Theme.text
@@ -73,6 +81,7 @@ Q.ComboBox {
     }
 
     popup: Q.Popup {
+        objectName: "choices"
         y: control.height
         width: control.width
         implicitHeight: contentItem.implicitHeight + 2

@@ -165,4 +165,15 @@ TEST(CommandLine, InstallerChildWithoutAPlanLogsAndReturnsMinusThree) {
     EXPECT_EQ(console.str(), "ERROR: Invalid command line parameter, installer got no files.\n");
 }
 
+// --help and --version are options like any other: after "--" or a positional argument they
+// are ignored, and only the exact names count.
+TEST(InformationText, ComesOnlyFromTheHelpOrVersionOption) {
+    EXPECT_EQ(informationText({"Tessaly", "--version"}), QString("Tessaly 1.5.1\n"));
+    EXPECT_TRUE(informationText({"Tessaly", "--pipe=x", "--help=yes"})->startsWith("Usage:"));
+    EXPECT_EQ(informationText({"Tessaly"}), std::nullopt);
+    EXPECT_EQ(informationText({"Tessaly", "--", "--help"}), std::nullopt);
+    EXPECT_EQ(informationText({"Tessaly", "drawing.svg", "--version"}), std::nullopt);
+    EXPECT_EQ(informationText({"Tessaly", "--helpful", "-h", "-v"}), std::nullopt);
+}
+
 }  // namespace

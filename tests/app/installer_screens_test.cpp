@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -120,6 +122,19 @@ const std::vector<Installation> kTwoFound = {
     {"Adobe Illustrator 2020", "/opt/illustrator-2020", false},
 };
 
+// The contrast ratio of two colours as the web's accessibility guidelines define it.
+double contrast(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 class InstallerScene : public ::testing::Test {
 protected:
     void load() {
@@ -171,8 +186,8 @@ TEST_F(InstallerScene, StartsBySizingTheWindowAndListingTheInstallationsFound) {
     EXPECT_EQ(view->rootObject()->property("color").value<QColor>(), QColor("#303038"));
     EXPECT_EQ(text("selectorTitle"), "Tessaly Plugin Installer");
     EXPECT_EQ(text("version"), "Version 1.5.1");
-    EXPECT_EQ(item("version")->property("color").value<QColor>().rgb(),
-              QColor("#303038").lighter(130).rgb());
+    EXPECT_GE(contrast(item("version")->property("color").value<QColor>(), QColor("#303038")), 4.5)
+        << "the version can be read";
     EXPECT_TRUE(shown("selectHint"));
     EXPECT_FALSE(shown("noneFound"));
     EXPECT_FALSE(shown("dmgWarning"));
@@ -287,6 +302,75 @@ TEST_F(InstallerScene, AFailedRunShowsWhatWentWrongThenTheList) {
     EXPECT_TRUE(shown("selectorTitle"));
     EXPECT_TRUE(ticked(0));
     EXPECT_FALSE(ticked(1));
+}
+
+// Return and Enter press the focused button, as Space does, all the way through a run; the
+// focused button, and only it, wears the focus ring.
+TEST_F(InstallerScene, ReturnPressesTheFocusedButton) {
+    app.installer.disk = kTwoFound;
+    app.installer.diskAfterRun = kTwoFound;
+    load();
+    auto ring = [&](const char* button) {
+        return findItem(item(button), "focusRing")->isVisible();
+    };
+    EXPECT_TRUE(ring("updateButton"));
+    EXPECT_FALSE(ring("quitButton"));
+
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(text("beforeTitle"), "Before we start");
+    EXPECT_TRUE(ring("continueButton"));
+    EXPECT_FALSE(ring("cancelButton"));
+
+    QTest::keyClick(view.get(), Qt::Key_Enter, Qt::KeypadModifier);
+    settle();
+    EXPECT_EQ(app.installer.ticksAtRun.size(), 2u) << "Continue ran the installation";
+    EXPECT_EQ(text("resultTitle"), "Plugins installation updated");
+
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(shown("selectorTitle"));
+    EXPECT_EQ(app.quits, 0);
+
+    // The ring follows the focus; Return then presses that button.
+    item("quitButton")->forceActiveFocus();
+    EXPECT_TRUE(ring("quitButton"));
+    EXPECT_FALSE(ring("updateButton"));
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(app.quits, 1);
+}
+
+// A list longer than its view keeps a scroll bar on show; a short one shows none.
+TEST_F(InstallerScene, ALongListShowsThatItScrolls) {
+    auto verticalBar = [&]() -> QQuickItem* {
+        for (QQuickItem* child : item("installations")->childItems()) {
+            if (child->inherits("QQuickScrollBar") &&
+                child->property("orientation").toInt() == Qt::Vertical) {
+                return child;
+            }
+        }
+        return nullptr;
+    };
+    for (int i = 0; i < 12; ++i) {
+        app.installer.disk.push_back(
+            {QString("Adobe Illustrator 20%1").arg(10 + i), QString("/opt/ai-%1").arg(i), false});
+    }
+    load();
+    QQuickItem* bar = verticalBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(tessaly::test::waitUntil([&] { return bar->opacity() > 0.5; }))
+        << "opacity " << bar->opacity();
+    EXPECT_LT(bar->property("size").toDouble(), 1.0);
+    // The items leave the bar room.
+    QQuickItem* first = item("installation0");
+    EXPECT_LE(first->mapToScene(QPointF(first->width(), 0)).x(), bar->mapToScene(QPointF()).x());
+
+    app.installer.disk = kTwoFound;
+    app.installer.findIllustrators();
+    EXPECT_TRUE(tessaly::test::waitUntil([&] {
+        return !bar->isVisible() || bar->opacity() == 0.0;
+    })) << "two installations need no bar";
 }
 
 }  // namespace

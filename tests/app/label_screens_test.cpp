@@ -4,11 +4,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QImage>
 #include <QQmlContext>
+#include <QQuickWindow>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -187,6 +191,123 @@ TEST_F(Scene, TheAlignmentListOffersTheThreeEdgesAndFollowsTheController) {
     app.setAlignment(2);
     EXPECT_EQ(list->property("displayText").toString(), "Cone Bottom");
 }
+
+// Counts the pixels of `image` inside `box` that stand out from `background`: the strokes of
+// whatever is drawn there.
+int inkWithin(const QImage& image, const QRect& box, QColor background) {
+    int ink = 0;
+    for (int y = std::max(box.top(), 0); y <= std::min(box.bottom(), image.height() - 1); ++y) {
+        for (int x = std::max(box.left(), 0); x <= std::min(box.right(), image.width() - 1); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int distance = std::abs(c.red() - background.red()) +
+                                 std::abs(c.green() - background.green()) +
+                                 std::abs(c.blue() - background.blue());
+            ink += distance > 120 ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
+// The list opens as a user opens it, with a click, and each of its rows shows its text.
+TEST_F(Scene, TheAlignmentListOpensWithItsThreeChoicesDrawn) {
+    load("PluginUI.qml");
+    click(*view, item("alignment"));
+    QQuickItem* overlay = view->quickWindow()->contentItem();
+    ASSERT_TRUE(tessaly::test::waitUntil([&] {
+        QQuickItem* last = findItem(overlay, "choice2");
+        return last != nullptr && last->isVisible() && last->height() > 0;
+    }));
+    // The popup's opening transition, if any, has ended once nothing is still moving.
+    QTest::qWait(300);
+    const QImage picture = view->grabFramebuffer();
+    const QStringList texts = {"Cone Top", "Cone Center", "Cone Bottom"};
+    for (int i = 0; i < 3; ++i) {
+        QQuickItem* row = findItem(overlay, QString("choice%1").arg(i));
+        ASSERT_NE(row, nullptr) << i;
+        QQuickItem* label = findItem(row, "choiceText");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->property("text").toString(), texts[i]);
+        EXPECT_GE(label->height(), 12) << texts[i].toStdString() << " has room for its text";
+        const QRect box =
+            label->mapRectToScene(QRectF(0, 0, label->width(), label->height())).toAlignedRect();
+        const QColor background =
+            row->property("highlighted").toBool() ? QColor("#e5c501") : QColor("#26252b");
+        EXPECT_GT(inkWithin(picture, box, background), 20)
+            << texts[i].toStdString() << " is not drawn in " << box.x() << "," << box.y() << " "
+            << box.width() << "x" << box.height();
+    }
+    // Choosing a row writes it and closes the list.
+    click(*view, findItem(overlay, "choice1"));
+    EXPECT_THAT(app.writes, ElementsAre(Pair(QString("alignment"), QVariant(1))));
+    EXPECT_TRUE(tessaly::test::waitUntil([&] {
+        QQuickItem* row = findItem(overlay, "choice1");
+        return row == nullptr || !row->isVisible();
+    }));
+}
+
+struct TypedLength {
+    const char* name;
+    const char* unit;  // the document's
+    double scale;      // its units per point
+    const char* typed;
+    double expectedPoints;  // < 0: refused, nothing written
+    const char* refusal;    // part of the text shown when refused
+};
+
+void PrintTo(const TypedLength& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TypedUnit : public Scene, public ::testing::WithParamInterface<TypedLength> {};
+
+// A unit typed with the number is converted into the document's, or refused plainly; never
+// dropped.
+TEST_P(TypedUnit, IsConvertedOrRefusedPlainly) {
+    const TypedLength& c = GetParam();
+    load("PluginUI.qml");
+    app.inform(314.15, 100, c.scale, c.unit);
+    app.writes.clear();
+    const QString before = fieldText("topDiameter");
+
+    typeInto(*view, field("topDiameter"), c.typed);
+    EXPECT_EQ(fieldText("topDiameter"), c.typed) << "the unit could be typed";
+    QTest::keyClick(view.get(), Qt::Key_Return);
+
+    QQuickItem* refusal = findItem(item("topDiameter"), "refusal");
+    ASSERT_NE(refusal, nullptr);
+    if (c.expectedPoints >= 0) {
+        ASSERT_EQ(app.writes.size(), 1u);
+        EXPECT_EQ(app.writes[0].first, "diameterTop");
+        EXPECT_NEAR(app.writes[0].second.toDouble(), c.expectedPoints, 1e-3);
+        EXPECT_FALSE(refusal->isVisible());
+        return;
+    }
+    EXPECT_TRUE(app.writes.empty());
+    EXPECT_TRUE(refusal->isVisible());
+    EXPECT_THAT(findItem(refusal, "refusalText")->property("text").toString().toStdString(),
+                HasSubstr(c.refusal));
+    EXPECT_EQ(fieldText("topDiameter"), c.typed) << "kept for the user to mend";
+    // Typing again takes the refusal away; leaving the field shows the value again.
+    QTest::keyClick(view.get(), Qt::Key_Backspace);
+    EXPECT_FALSE(refusal->isVisible());
+    QTest::keyClick(view.get(), Qt::Key_Tab);
+    EXPECT_EQ(fieldText("topDiameter"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, TypedUnit,
+    ::testing::Values(
+        TypedLength{"centimetres_in_millimetres", "mm", kMillimetresPerPoint, "8cm",
+                    80 / kMillimetresPerPoint, ""},
+        TypedLength{"inches_with_a_blank", "mm", kMillimetresPerPoint, "3.5 in", 252, ""},
+        TypedLength{"the_documents_own_unit", "mm", kMillimetresPerPoint, "80mm",
+                    80 / kMillimetresPerPoint, ""},
+        TypedLength{"capitals", "cm", kMillimetresPerPoint / 10, "72PT", 72, ""},
+        TypedLength{"points_in_inches", "in", 1.0 / 72, "36pt", 36, ""},
+        TypedLength{"not_a_length", "mm", kMillimetresPerPoint, "8kg", -1,
+                    "\"kg\" is not a unit of length"},
+        TypedLength{"an_unknown_document_unit", "??", 1, "8cm", -1, "cannot convert cm"}),
+    tessaly::test::caseName);
 
 struct StatusCase {
     const char* name;

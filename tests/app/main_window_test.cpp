@@ -167,12 +167,15 @@ TEST_P(Placement, OpensWhereItWasUnlessNoScreenShowsIt) {
     if (!c.stored.isNull()) {
         Settings().set("PluginWindowPos", c.stored);
     }
-    // Placed before the scene sets its size, so with the frame's 650 x 400.
-    const QPoint expected = c.expectCentred
-                                ? primaryScreen().center() - QPoint(650 / 2, 400 / 2) + QPoint(1, 1)
-                                : c.stored.toPoint();
     MainWindow& w = openWindow();
-    EXPECT_EQ(w.geometry().topLeft(), expected);
+    if (c.expectCentred) {
+        // Centred with the size the scene gave it, not the frame's first 650 x 400.
+        EXPECT_EQ(w.size(), QSize(600, 430));
+        const QPoint offCentre = w.geometry().center() - primaryScreen().center();
+        EXPECT_LE(offCentre.manhattanLength(), 1) << offCentre.x() << ", " << offCentre.y();
+    } else {
+        EXPECT_EQ(w.geometry().topLeft(), c.stored.toPoint());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -231,6 +234,29 @@ TEST_F(LabelWindow, TheInstallerWindowKeepsItsOwnPositionAndShowsItsScene) {
     qunsetenv("TESSALY_REGISTRY");
     EXPECT_EQ(stored("InstallerWindowPos").toPoint(), QPoint(70, 110));
     EXPECT_EQ(stored("PluginWindowPos").toPoint(), QPoint(120, 80));
+}
+
+TEST_F(LabelWindow, TheInstallerWindowBroughtBackFromOffScreenIsCentred) {
+    qputenv("TESSALY_REGISTRY", settingsDir.filePath("registry.ini").toLocal8Bit());
+    Settings().set("InstallerWindowPos", QPoint(-3000, -3000));
+    CommandLine::instance().parse({"Tessaly"});
+    {
+        // The scene sizes the controller's window, so the controller must be the installer's.
+        AppController installerController(plugin);
+        std::shared_ptr<MainWindow> installer = installerController.mainWindow();
+        installer->initialize();
+        EXPECT_EQ(installer->size(), QSize(800, 500));
+        const QPoint offCentre = installer->geometry().center() - primaryScreen().center();
+        EXPECT_LE(offCentre.manhattanLength(), 1) << offCentre.x() << ", " << offCentre.y();
+        installerController.shutdown();
+    }
+    qunsetenv("TESSALY_REGISTRY");
+}
+
+TEST_F(LabelWindow, HasTheProductIconOnItsTitleBar) {
+    const QIcon icon = controller.mainWindow()->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_FALSE(icon.pixmap(32, 32).isNull());
 }
 
 TEST_F(LabelWindow, AMinimisedOrMaximisedOrNeverPlacedWindowLeavesThePositionAlone) {

@@ -80,9 +80,11 @@ struct JobRun {
 
 // Starts Tessaly for `script`, serves it on a thread until the conversation ends, and waits
 // for both with deadlines. A null script shows the label window instead (offscreen), and
-// `whileRunning` is then called on a thread of its own with Tessaly's process id, to end it.
-JobRun runJob(const QString& script, RecordingJob& job,
-              const std::function<void(qint64 pid)>& whileRunning = {}) {
+// `whileRunning` is then called on a thread of its own with Tessaly's process id and a reader
+// of its log so far, to end it.
+JobRun runJob(
+    const QString& script, RecordingJob& job,
+    const std::function<void(qint64 pid, const std::function<QString()>& log)>& whileRunning = {}) {
     TessalyProcess tessaly;
     if (script.isNull()) {
         tessaly.environment().insert("QT_QUICK_BACKEND", "software");
@@ -125,8 +127,9 @@ JobRun runJob(const QString& script, RecordingJob& job,
                 }
             });
             if (whileRunning) {
-                watched =
-                    std::async(std::launch::async, [&whileRunning, pid] { whileRunning(pid); });
+                watched = std::async(std::launch::async, [&whileRunning, &tessaly, pid] {
+                    whileRunning(pid, [&tessaly] { return tessaly.logText("application.txt"); });
+                });
             }
         });
     if (watched.valid()) {
@@ -180,6 +183,11 @@ TEST(ScriptedTessaly, CommitsTheJobOverThePipe) {
     EXPECT_EQ(result.value("error").toString(), "");
     // The log went to standard error, leaving standard output to the result.
     EXPECT_THAT(run.tessaly.err.toStdString(), HasSubstr("App is closing"));
+    // Nothing is drawn, so the OpenGL driver is not even loaded.
+    EXPECT_THAT(run.tessaly.err.toStdString(),
+                HasSubstr("GPUBlacklist: a scripted job draws nothing, the OpenGL driver is not "
+                          "probed"));
+    EXPECT_THAT(run.tessaly.err.toStdString(), Not(HasSubstr("Hardware OpenGL specs")));
 }
 
 TEST(ScriptedTessaly, CancelClosesTheConversationWithoutADoneRequest) {
@@ -253,10 +261,12 @@ TEST(ScriptedTessaly, APluginThatGoesAwayLeavesAnErrorAndNoCommit) {
 // can be clicked from here, so the test then ends the program.
 TEST(TessalyLabelWindow, ItsSceneAsksForTheArtworkAndPreviewsTheStartingCone) {
     RecordingJob job(tessaly::test::sensiblePlugin(300));
-    const JobRun run = runJob(QString(), job, [&job](qint64 pid) {
+    bool shown = false;
+    const JobRun run = runJob(QString(), job, [&](qint64 pid, const std::function<QString()>& log) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (job.kinds().size() < 2 && std::chrono::steady_clock::now() < until) {
+        while (!shown && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            shown = job.kinds().size() >= 2 && log().contains("Main window is shown");
         }
         ::kill(static_cast<pid_t>(pid), SIGTERM);
     });
@@ -270,7 +280,18 @@ TEST(TessalyLabelWindow, ItsSceneAsksForTheArtworkAndPreviewsTheStartingCone) {
     EXPECT_EQ(start.alignment(), fxpipe::Top);
     // The scenes ran cleanly: no QML warning reached the log.
     EXPECT_THAT(run.log.toStdString(), Not(HasSubstr("qrc:/")));
-    EXPECT_THAT(run.log.toStdString(), Not(HasSubstr("ERROR")));
+    // The refused update check is the one error such a run may log.
+    QString errors;
+    for (const QString& line : run.log.split('\n')) {
+        if (line.contains("ERROR") && !line.contains("Error checking for updates")) {
+            errors += line + '\n';
+        }
+    }
+    EXPECT_EQ(errors.toStdString(), "");
+    // The OpenGL driver was probed while the scene loaded, and its choice made before the
+    // window showed its first frame.
+    EXPECT_TRUE(shown) << run.log.toStdString();
+    EXPECT_THAT(run.log.toStdString(), HasSubstr("Hardware OpenGL specs:"));
 }
 
 }  // namespace

@@ -66,6 +66,29 @@ TEST(TessalyProcess, StartUpAppliesTheOpenGLDriverSetting) {
                     ".* INFORMATION: Tessaly 1.5.1, running on "));
 }
 
+// Answered before anything starts: no display is needed and no log is written, whatever
+// else is on the command line.
+TEST(TessalyProcess, HelpAndVersionPrintAndExitWithoutALog) {
+    struct Case {
+        QStringList arguments;
+        const char* printed;
+    };
+    for (const Case& c : {Case{{"--version"}, "Tessaly 1.5.1\n"},
+                          Case{{"--pipe=tessaly_pipe_nobodyhere", "--version"}, "Tessaly 1.5.1\n"},
+                          Case{{"--help"}, "Usage: Tessaly [--help | --version]\n"},
+                          Case{{"--uninstall-plugins", "--help"}, "Usage: Tessaly"}}) {
+        TessalyProcess tessaly;
+        tessaly.withoutDisplay();
+        const TessalyRun run = tessaly.run(c.arguments);
+        SCOPED_TRACE(str(c.arguments.join(' ')));
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.out.startsWith(c.printed)) << run.out.toStdString();
+        EXPECT_FALSE(tessaly.hasLog("application.txt"));
+        EXPECT_FALSE(tessaly.hasLog("installation-plugin.txt"));
+    }
+}
+
 TEST(TessalyProcess, APipeThatDoesNotExistEndsStartUpWithAFatalEvent) {
     TessalyProcess tessaly;
     const TessalyRun run = tessaly.run({"--pipe=tessaly_pipe_nobodyhere"});

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -276,6 +277,63 @@ INSTANTIATE_TEST_SUITE_P(
                       specs(kHealthy) + std::vector<std::string>{kNoWorkaround}, Workaround::None,
                       kDefault, kDefault, true}),
     tessaly::test::caseName);
+
+// Answers once the test lets it, as a probe still loading the driver's libraries would.
+class GatedProbe : public INativeOpenGLProbe {
+public:
+    GatedProbe(std::shared_future<void> gate, std::optional<DriverInfo> driver)
+        : gate_(std::move(gate)), inner_(std::move(driver)) {}
+    bool probe(DriverInfo& info, logger& log) override {
+        gate_.wait();
+        return inner_.probe(info, log);
+    }
+
+private:
+    std::shared_future<void> gate_;
+    FakeProbe inner_;
+};
+
+// The probe runs while the caller goes on; the variables change only when the caller
+// finishes the selection, on its own thread, and the log holds the same lines as ever.
+TEST(BackgroundOpenGLSelection, ProbesWhileTheCallerGoesOnAndAppliesOnFinish) {
+    ScopedVariable qtOpenGL("QT_OPENGL", nullptr);
+    ScopedVariable qtAnglePlatform("QT_ANGLE_PLATFORM", nullptr);
+    std::ostringstream console;
+    logger log{console};
+    std::promise<void> open;
+    BackgroundOpenGLSelection selection(
+        std::make_unique<GatedProbe>(open.get_future().share(), kGdi), [] { return QString(); },
+        SystemFacts{}, log);
+
+    EXPECT_EQ(console.str(), "") << "the probe waits for its gate";
+    EXPECT_EQ(variable("QT_OPENGL"), std::nullopt);
+    open.set_value();
+    EXPECT_EQ(selection.finish(), Workaround::Software);
+    EXPECT_EQ(variable("QT_OPENGL"), "software");
+    EXPECT_THAT(console.str(), ::testing::HasSubstr("Applying GPU workaround: Software\n"));
+    EXPECT_EQ(selection.finish(), Workaround::Software) << "a second finish changes nothing";
+}
+
+TEST(BackgroundOpenGLSelection, AFailedProbeSetsNothing) {
+    ScopedVariable qtOpenGL("QT_OPENGL", nullptr);
+    std::ostringstream console;
+    logger log{console};
+    std::promise<void> open;
+    open.set_value();
+    bool settingRead = false;
+    BackgroundOpenGLSelection selection(
+        std::make_unique<GatedProbe>(open.get_future().share(), std::nullopt),
+        [&] {
+            settingRead = true;
+            return QString("software");
+        },
+        SystemFacts{}, log);
+
+    EXPECT_EQ(selection.finish(), std::nullopt);
+    EXPECT_EQ(variable("QT_OPENGL"), std::nullopt);
+    EXPECT_FALSE(settingRead);
+    EXPECT_EQ(console.str(), "ERROR: GPUBlacklist: can't load native OpenGL implementation\n");
+}
 
 }  // namespace
 }  // namespace toolbox::gpu

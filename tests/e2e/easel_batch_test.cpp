@@ -350,5 +350,12 @@ TEST_F(EaselBatch, HelpExplainsTheUsage) {
     EXPECT_TRUE(r.out.contains("Exit codes"));
 }
 
+TEST_F(EaselBatch, VersionNamesTheReleaseWithoutADisplay) {
+    const EaselRun r = run({"--version"});
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.toStdString(), "easel 1.5.1\n");
+}
+
 }  // namespace
 }  // namespace tessaly::e2e

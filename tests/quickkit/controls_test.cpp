@@ -223,12 +223,28 @@ TEST_F(KitScene, TypedValuesAreKeptInRangeAndEmptyTextRestoresTheValue) {
     EXPECT_EQ(shownLength(), "1000");
 }
 
-TEST_F(KitScene, LettersAndExtraDecimalsCannotBeTyped) {
-    typeInto(*view, input(), "1x2,34567");
+TEST_F(KitScene, ExtraDecimalsAndDigitsAfterAUnitCannotBeTyped) {
+    typeInto(*view, input(), "12,34567");
     EXPECT_EQ(shownLength(), "12,345");
     QTest::keyClick(view.get(), Qt::Key_Return);
     ASSERT_EQ(target.writes.size(), 1u);
     EXPECT_DOUBLE_EQ(target.writes[0].second.toDouble(), 12.345 / (25.4 / 72));
+
+    typeInto(*view, input(), "1x2");
+    EXPECT_EQ(shownLength(), "1x");
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(target.writes.size(), 1u) << "x is no unit of length";
+    EXPECT_THAT(item("length")->property("refusal").toString().toStdString(),
+                ::testing::HasSubstr("\"x\" is not a unit of length"));
+}
+
+TEST_F(KitScene, ALengthTypedInAnotherUnitIsConverted) {
+    typeInto(*view, input(), "2.5cm");
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    ASSERT_EQ(target.writes.size(), 1u);
+    EXPECT_DOUBLE_EQ(target.writes[0].second.toDouble(), 25 / (25.4 / 72));
+    EXPECT_EQ(shownLength(), "25");
+    EXPECT_EQ(item("length")->property("refusal").toString(), "");
 }
 
 TEST_F(KitScene, ArrowKeysStepTheShownValueAndCommitEachStep) {

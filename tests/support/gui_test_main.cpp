@@ -28,7 +28,8 @@ extern "C" const char* __lsan_default_suppressions() {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    qputenv("QT_QPA_PLATFORM", "minimal");
+    // With its fonts: a scene test may look for text drawn.
+    qputenv("QT_QPA_PLATFORM", "minimal:enable_fonts");
     // The label scene starts an update check: through a proxy that refuses at once, it never
     // leaves this machine, not even for a name lookup.
     qputenv("https_proxy", "http://127.0.0.1:9");

@@ -74,9 +74,14 @@ Item {
             clip: true
             contentWidth: availableWidth
             Quick.ScrollBar.horizontal.policy: Quick.ScrollBar.AlwaysOff
+            // A list longer than the view says so with a bar that stays, not only while it
+            // is scrolled; the items make room for it.
+            readonly property bool scrolls: contentHeight > availableHeight
+            Quick.ScrollBar.vertical.policy: scrolls ? Quick.ScrollBar.AlwaysOn
+                                                     : Quick.ScrollBar.AlwaysOff
 
             Column {
-                width: scroll.availableWidth
+                width: scroll.availableWidth - (scroll.scrolls ? 14 : 0)
                 spacing: 8
 
                 Repeater {
@@ -124,7 +129,8 @@ Item {
                 objectName: "version"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
-                color: Qt.lighter("#303038", 1.3)
+                // Readable on the page's colour (contrast above 4.5:1).
+                color: "#a4a3ad"
                 text: "Version %1".arg(app.about.version)
             }
 

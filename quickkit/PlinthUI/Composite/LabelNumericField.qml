@@ -11,6 +11,11 @@ import PlinthUI 2.1
 // rounded to `precision` decimals and kept within `from`..`to`; an empty or unchanged text
 // commits nothing, and the field then shows the value again.
 //
+// A length may be typed with a unit of its own ("8cm", "3.5 in"): it is converted into
+// `units` when both are lengths the field knows. Any other unit is refused: nothing is
+// committed, the field keeps the text and `refusal` says why below it until the text is
+// edited or the field is entered again; leaving the field shows the value again.
+//
 // Given syncSource and syncProperty the field shows that property multiplied by
 // syncValueScale and writes each committed value, divided by syncValueScale, back to it:
 // one write per commit.
@@ -32,8 +37,39 @@ RowLayout {
     readonly property real syncedValue: synced ? Number(syncSource[syncProperty]) * syncValueScale
                                                : NaN
 
+    // Why the text typed last was not taken; empty when it was.
+    property string refusal: ""
+
     // After each commit, with the committed (shown) value.
     signal valueModified(real committed)
+
+    // Points per unit of each length unit a value may be typed in.
+    readonly property var pointsPerUnit: ({
+        "mm": 72 / 25.4, "cm": 72 / 2.54, "in": 72, "pt": 1, "pc": 12, "px": 1, "ft": 864
+    })
+
+    // The number `text` stands for in `units`; NaN, with `refusal` set, when its unit cannot
+    // be converted; NaN alone when it holds no number.
+    function parseTyped(text) {
+        var parts = /^\s*(-?\d*(?:[.,]\d*)?)\s*([A-Za-z]*)\s*$/.exec(text)
+        if (parts === null)
+            return NaN
+        var number = parseFloat(parts[1].replace(",", "."))
+        var typedUnit = parts[2].toLowerCase()
+        if (isNaN(number) || typedUnit === "" || typedUnit === units.toLowerCase())
+            return number
+        var known = Object.keys(pointsPerUnit).join(", ")
+        if (pointsPerUnit[typedUnit] === undefined) {
+            refusal = "\"%1\" is not a unit of length: type a number alone or with %2"
+                      .arg(parts[2]).arg(known)
+            return NaN
+        }
+        if (pointsPerUnit[units.toLowerCase()] === undefined) {
+            refusal = "This field cannot convert %1: type the number alone".arg(parts[2])
+            return NaN
+        }
+        return number * pointsPerUnit[typedUnit] / pointsPerUnit[units.toLowerCase()]
+    }
 
     function format(v) {
         return isFinite(v) ? String(Number(v.toFixed(precision))) : ""
@@ -81,14 +117,17 @@ RowLayout {
         }
 
         function typedValue() {
-            return parseFloat(text.replace(",", "."))
+            return field.parseTyped(text)
         }
 
         function commitText() {
             if (text === shown)
                 return
+            field.refusal = ""
             var v = typedValue()
-            if (isNaN(v))
+            if (field.refusal !== "" && activeFocus)
+                selectAll()
+            else if (isNaN(v))
                 show()
             else
                 field.commit(v)
@@ -96,6 +135,7 @@ RowLayout {
 
         function stepBy(delta) {
             var v = typedValue()
+            field.refusal = ""
             field.commit((isNaN(v) ? field.value : v) + delta)
         }
 
@@ -110,16 +150,22 @@ RowLayout {
         rightPadding: 6
         topPadding: 2
         bottomPadding: 2
-        // Digits with at most `precision` decimals, after a point or a comma; a sign only
-        // where the range has room for negative values.
+        // Digits with at most `precision` decimals, after a point or a comma, and maybe a
+        // unit; a sign only where the range has room for negative values.
         validator: RegExpValidator {
             regExp: new RegExp("^" + (field.from < 0 ? "-?" : "") + "\\d*"
                                + (field.precision > 0 ? "([.,]\\d{0," + field.precision + "})?" : "")
-                               + "$")
+                               + " ?[A-Za-z]*$")
         }
 
         onAccepted: commitText()
-        onActiveFocusChanged: if (!activeFocus) commitText()
+        onTextEdited: field.refusal = ""
+        onActiveFocusChanged: {
+            if (activeFocus)
+                field.refusal = ""
+            else
+                commitText()
+        }
         Keys.onUpPressed: stepBy(field.step)
         Keys.onDownPressed: stepBy(-field.step)
 
@@ -129,7 +175,30 @@ RowLayout {
             radius: 3
             color: Theme.field
             border.width: 1
-            border.color: input.activeFocus ? Theme.accent : Theme.border
+            border.color: field.refusal !== "" ? "#ed1d24"
+                                               : input.activeFocus ? Theme.accent : Theme.border
+        }
+
+        Rectangle {
+            objectName: "refusal"
+            visible: field.refusal !== ""
+            anchors.top: parent.bottom
+            anchors.topMargin: 2
+            anchors.right: parent.right
+            z: 10
+            width: refusalText.implicitWidth + 12
+            height: refusalText.implicitHeight + 8
+            radius: 3
+            color: "#ed1d24"
+
+            Text {
+                id: refusalText
+                objectName: "refusalText"
+                anchors.centerIn: parent
+                text: field.refusal
+                color: "white"
+                font.pixelSize: Theme.fontSize - 1
+            }
         }
     }
 

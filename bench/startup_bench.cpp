@@ -1,0 +1,149 @@
+// How long the label window takes to show its scene, against a bare Qt Quick widget program
+// (bare_quick_app) started the same way in the same run: each is started with
+// start_ChildProcess and timed until it says "Main window is shown" on standard output, then
+// stopped. Tessaly is served as the plug-in would serve it (artwork 300 x 120 pt in a
+// millimetre document), in a temporary folder and settings of its own. The two alternate, so
+// that both see the same state of the machine; the counter `ratio` is Tessaly's mean over the
+// bare program's. Run it the way the window is to be measured, for example
+//
+//   xvfb-run -a -s "-screen 0 1280x900x24" build/release/bench/startup_bench
+//   QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software build/release/bench/startup_bench
+
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "child_process.h"
+#include "fake_plugin.h"
+#include "local_socket_server.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Job : public fxpipe::IServerCallback {
+public:
+    std::string process_MessageFromClient(const std::string& message) override {
+        return plugin_(fxpipe::unpack_Request(message));
+    }
+
+private:
+    tessaly::test::FakePlugin::Handler plugin_ = tessaly::test::sensiblePlugin(300);
+};
+
+// Starts `program` with its standard output into a pipe of ours, and returns how long it
+// took to say that its window is shown. Stops it afterwards and waits for it to end.
+Clock::duration timeToShown(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::function<void(fxpipe::ChildProcess*)>& serve = {}) {
+    int out[2];
+    if (::pipe(out) != 0)
+        throw std::runtime_error("pipe failed");
+    // The child inherits our standard output: make it the pipe while it is started.
+    const int saved = ::dup(STDOUT_FILENO);
+    std::fflush(stdout);
+    const Clock::time_point start = Clock::now();
+    ::dup2(out[1], STDOUT_FILENO);
+    std::unique_ptr<fxpipe::ChildProcess> child;
+    try {
+        child = fxpipe::start_ChildProcess(program, arguments, "");
+    } catch (...) {
+        ::dup2(saved, STDOUT_FILENO);
+        throw;
+    }
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    ::close(out[1]);
+
+    std::future<void> served;
+    if (serve)
+        served = std::async(std::launch::async, [&] { serve(child.get()); });
+
+    std::string seen;
+    Clock::time_point shown{};
+    const Clock::time_point deadline = start + std::chrono::seconds(30);
+    while (shown == Clock::time_point{} && Clock::now() < deadline) {
+        pollfd p{out[0], POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        seen.append(buffer, static_cast<std::size_t>(n));
+        if (seen.find("Main window is shown") != std::string::npos)
+            shown = Clock::now();
+    }
+    ::kill(static_cast<pid_t>(child->processId), SIGTERM);
+    while (child->isRunning())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (served.valid())
+        served.wait();
+    ::close(out[0]);
+    if (shown == Clock::time_point{})
+        throw std::runtime_error(program + " never showed its window; it said:\n" + seen);
+    return shown - start;
+}
+
+Clock::duration labelWindow(int turn) {
+    Job job;
+    const std::string name = "tessaly_pipe_startup_bench_" + std::to_string(turn);
+    fxpipe::LocalSocketServerImpl server(name, job);
+    server.create_Pipe();
+    return timeToShown(TESSALY_EXECUTABLE, {"--pipe=" + name}, [&](fxpipe::ChildProcess* child) {
+        try {
+            server.connect(child);
+        } catch (const std::exception&) {
+            // The conversation ends when Tessaly is stopped.
+        }
+    });
+}
+
+Clock::duration bareWindow() {
+    return timeToShown(BARE_QUICK_APP, {});
+}
+
+void BM_LabelWindowShownOverBareQuickWidget(benchmark::State& state) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir("runtime");
+    QFile::setPermissions(dir.filePath("runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Inherited by both programs; the pipe's folder is found through XDG_RUNTIME_DIR.
+    qputenv("TMPDIR", dir.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", dir.filePath("runtime").toUtf8());
+    qunsetenv("TESSALY_SCRIPT");
+    // The scene's update check stays on this machine: the proxy refuses at once.
+    qputenv("https_proxy", "http://127.0.0.1:9");
+
+    // Once each before timing: the first start of a program reads it from disk.
+    bareWindow();
+    labelWindow(-1);
+
+    Clock::duration bare{}, label{};
+    int turn = 0;
+    for (auto _ : state) {
+        bare += bareWindow();
+        label += labelWindow(turn++);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    const double bareMs = std::chrono::duration<double, std::milli>(bare).count() / runs;
+    const double labelMs = std::chrono::duration<double, std::milli>(label).count() / runs;
+    state.counters["bare_ms"] = bareMs;
+    state.counters["label_ms"] = labelMs;
+    state.counters["ratio"] = labelMs / bareMs;
+}
+BENCHMARK(BM_LabelWindowShownOverBareQuickWidget)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
