@@ -5,6 +5,7 @@
 // of it.
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -29,7 +30,9 @@ public:
             for (const std::string& line : lines_)
                 out << line << '\n';
         }
-        std::rename(temp.c_str(), file_.c_str());
+        // Replaces an earlier report as well, on every platform.
+        std::error_code ignored;
+        std::filesystem::rename(temp, file_, ignored);
     }
 
 private:
