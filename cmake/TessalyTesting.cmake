@@ -1,5 +1,24 @@
 include(GoogleTest)
-find_package(GTest REQUIRED)
+
+if(CMAKE_CROSSCOMPILING)
+  # Debian's GoogleTest libraries are for the build machine; the cross build compiles the same
+  # release from its sources.
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+  # Wine's first start sets up its prefix, which takes a while: done once, as part of the build,
+  # so that no test or test listing waits for it.
+  add_custom_command(
+    OUTPUT "${CMAKE_BINARY_DIR}/wine.ready"
+    COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} cmd /c exit
+    COMMAND ${CMAKE_COMMAND} -E touch "${CMAKE_BINARY_DIR}/wine.ready"
+    COMMENT "Preparing the Wine prefix the tests run in")
+  add_custom_target(wine_prefix ALL DEPENDS "${CMAKE_BINARY_DIR}/wine.ready")
+  set(TESSALY_TEST_DISCOVERY DISCOVERY_MODE PRE_TEST)
+else()
+  find_package(GTest REQUIRED)
+  set(TESSALY_TEST_DISCOVERY)
+endif()
 
 # tessaly_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # Builds one GoogleTest executable and registers each of its tests with CTest, so
@@ -9,5 +28,5 @@ function(tessaly_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} tessaly_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   tessaly_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ${TESSALY_TEST_DISCOVERY})
 endfunction()

@@ -5,10 +5,13 @@
 
 #include <string>
 
-#include "host.h"
 #include "thread_queue.h"
 
 namespace plugin {
+
+namespace host {
+class IHost;
+}  // namespace host
 
 // The title bar of every box the plug-in shows.
 inline constexpr char kMessageBoxCaption[] = "Tessaly Plugin";

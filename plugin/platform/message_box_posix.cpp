@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "host.h"
 #include "message_box.h"
 
 namespace plugin {

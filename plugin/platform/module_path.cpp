@@ -15,4 +15,15 @@ std::string companionBesideModule(const std::string& moduleFile, char separator,
     return path + separator + programName;
 }
 
+std::string modulePathWithoutPrefix(const std::string& path) {
+    // "\\?\UNC\server\share\..." names "\\server\share\..."; "\\?\C:\..." names "C:\...".
+    if (path.rfind("\\\\?\\UNC\\", 0) == 0) {
+        return "\\\\" + path.substr(8);
+    }
+    if (path.rfind("\\\\?\\", 0) == 0) {
+        return path.substr(4);
+    }
+    return path;
+}
+
 }  // namespace plugin

@@ -15,4 +15,8 @@ std::string findCompanionExecutable();
 std::string companionBesideModule(const std::string& moduleFile, char separator,
                                   const std::string& programName);
 
+// A Windows final path without its "\\?\" prefix: "\\?\C:\x" is "C:\x" and
+// "\\?\UNC\server\share\x" is "\\server\share\x". Other paths stay as they are.
+std::string modulePathWithoutPrefix(const std::string& path);
+
 }  // namespace plugin

@@ -30,6 +30,10 @@ public:
 // reference, every pending call still runs, on the main thread, before the queue's storage goes.
 std::shared_ptr<ThreadQueue> createThreadQueue();
 
+// Main thread, while no loop runs: handles every call message that is waiting (sent or
+// posted), the way the host's own loop would.
+void dispatchPendingCalls();
+
 class ModalWindow {
 public:
     virtual ~ModalWindow() = default;

@@ -73,4 +73,8 @@ std::shared_ptr<ThreadQueue> createThreadQueue() {
     return std::make_shared<PosixThreadQueue>();
 }
 
+void dispatchPendingCalls() {
+    MainThreadChannel::instance().dispatchPending();
+}
+
 }  // namespace plugin

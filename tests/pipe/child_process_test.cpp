@@ -1,10 +1,8 @@
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -14,6 +12,7 @@
 #include "child_process.h"
 #include "peer_script.h"
 #include "pipe_test_support.h"
+#include "test_platform.h"
 
 namespace fxpipe::test {
 namespace {
@@ -21,26 +20,22 @@ namespace {
 using ::testing::ElementsAreArray;
 
 std::string currentDirectory() {
-    char here[4096];
-    return getcwd(here, sizeof here) ? here : "";
+    return std::filesystem::current_path().generic_string();
 }
 
 TEST(StartChildProcess, StartsThatProgramWithItsArgumentsUnchanged) {
     TempDir dir;
-    // A blank in the path and a program named by its prefix: only the full path may start.
+    // A blank in the path, and a program named by the path's prefix: only the full path may
+    // start. Were the decoy started, it would read the rest of the path as its first step and
+    // report nothing where the test looks.
     const std::string folder = dir.file("with blanks");
-    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-    const std::string program = folder + "/pipe peer";
-    ASSERT_EQ(symlink(PIPE_PEER, program.c_str()), 0);
-    const std::string decoyRan = dir.file("decoy ran");
-    {
-        std::FILE* decoy = std::fopen((folder + "/pipe").c_str(), "w");
-        ASSERT_TRUE(decoy);
-        std::fprintf(decoy, "#!/bin/sh\ntouch '%s'\n", decoyRan.c_str());
-        std::fclose(decoy);
-        chmod((folder + "/pipe").c_str(), 0700);
-    }
+    std::filesystem::create_directory(folder);
+    const std::string program = folder + "/pipe peer" + EXE_SUFFIX;
+    ASSERT_TRUE(tessaly::test::placeProgram(PIPE_PEER, program));
+    ASSERT_TRUE(tessaly::test::placeProgram(PIPE_PEER, folder + "/pipe" + EXE_SUFFIX));
     const std::string report = dir.file("report");
+    // Among them what the Windows command-line rules treat specially: blanks, quotes,
+    // backslashes before a quote or at the end, and the empty argument.
     const std::vector<std::string> arguments = {"--report=" + report,
                                                 "args",
                                                 "two words",
@@ -50,6 +45,11 @@ TEST(StartChildProcess, StartsThatProgramWithItsArgumentsUnchanged) {
                                                 "$HOME",
                                                 "*",
                                                 "a\\b c",
+                                                "trailing\\",
+                                                "blank and trailing \\",
+                                                "\\\"",
+                                                "a\\\\\"b",
+                                                "tab\there",
                                                 "--pipe=x y;true",
                                                 "'single'"};
 
@@ -60,7 +60,6 @@ TEST(StartChildProcess, StartsThatProgramWithItsArgumentsUnchanged) {
         expected.push_back("arg:" + escaped(argument));
     expected.push_back("end");
     EXPECT_THAT(peerReport(report), ElementsAreArray(expected));
-    EXPECT_FALSE(exists(decoyRan));
 }
 
 struct FolderCase {
@@ -78,35 +77,32 @@ TEST_P(StartChildProcessIn, InheritsEnvironmentStandardHandlesAndFolder) {
     TempDir dir;
     const std::string report = dir.file("report");
     const std::string captured = dir.file("stdout");
-    ASSERT_EQ(setenv("TESSALY_PEER_PROBE", "a value with blanks", 1), 0);
+    tessaly::test::setEnvironment("TESSALY_PEER_PROBE", "a value with blanks");
     const std::string folder = GetParam().empty ? "" : dir.path();
 
     // The child gets whatever this process's standard output is at the time of the start.
-    std::fflush(stdout);
-    const int saved = dup(1);
-    const int file = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(file, 0);
-    dup2(file, 1);
-    close(file);
     std::unique_ptr<ChildProcess> child;
     std::string error;
-    try {
-        child = start_ChildProcess(
-            PIPE_PEER, {"--report=" + report, "env:TESSALY_PEER_PROBE", "cwd", "print:on stdout"},
-            folder);
-    } catch (const std::exception& e) {
-        error = e.what();
+    {
+        tessaly::test::StandardOutputToFile redirect(captured);
+        ASSERT_TRUE(redirect.redirected());
+        try {
+            child = start_ChildProcess(
+                PIPE_PEER,
+                {"--report=" + report, "env:TESSALY_PEER_PROBE", "cwd", "print:on stdout"}, folder);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
     }
-    dup2(saved, 1);
-    close(saved);
     ASSERT_EQ(error, "");
 
     EXPECT_THAT(peerReport(report),
                 ElementsAreArray(std::vector<std::string>{
                     "env:a value with blanks",
                     "cwd:" + (folder.empty() ? currentDirectory() : folder), "printed", "end"}));
-    EXPECT_EQ(readFile(captured), "on stdout\n");
-    unsetenv("TESSALY_PEER_PROBE");
+    // Windows writes text lines with a carriage return.
+    EXPECT_THAT(readFile(captured), ::testing::AnyOf("on stdout\n", "on stdout\r\n"));
+    tessaly::test::unsetEnvironment("TESSALY_PEER_PROBE");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartChildProcessIn,
@@ -138,8 +134,8 @@ TEST(ChildProcess, TellsWhetherItRunsAndLeavesNoZombie) {
     const std::string go = dir.file("go");
     auto first = start_ChildProcess(PIPE_PEER, {"wait-file:" + go}, "");
     auto second = start_ChildProcess(PIPE_PEER, {"wait-file:" + go}, "");
-    const auto firstPid = static_cast<pid_t>(first->processId);
-    const auto secondPid = static_cast<pid_t>(second->processId);
+    const auto firstPid = first->processId;
+    const auto secondPid = second->processId;
     EXPECT_TRUE(first->isRunning());
 
     touch(go);

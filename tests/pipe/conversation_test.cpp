@@ -15,7 +15,6 @@
 #include "peer_script.h"
 #include "pipe_test_support.h"
 #include "server_connection.h"
-#include "socket_folder_posix.h"
 
 namespace fxpipe::test {
 namespace {
@@ -36,12 +35,6 @@ std::string echo(const std::string& message) {
     return "echo:" + message;
 }
 
-std::string socketFileOf(const std::string& name) {
-    std::string file;
-    EXPECT_EQ(posix::find_SocketFile(make_PipePath(name), false, file), 0);
-    return file;
-}
-
 class Conversation : public ::testing::Test {
 protected:
     // Starts the peer with `steps` against `peerName`, serves it under `serverName` on a
@@ -55,7 +48,7 @@ protected:
             LocalSocketServerImpl impl(serverName, callback);
             impl.connect(child.get());
         });
-        return server.outcome(static_cast<pid_t>(child->processId));
+        return server.outcome(child->processId);
     }
 
     std::string converse(const std::vector<std::string>& steps) {
@@ -83,7 +76,7 @@ TEST_F(Conversation, AnswersEachRequestAndEndsOnTheExactCloseLine) {
                             "answer:#!send:nothing"));
     // The close request has no answer: it returns once the server has let go of the pipe.
     EXPECT_THAT(lines[4], AnyOf("closed:", "closed-error:receive_MessageFromServer:Broken pipe"));
-    EXPECT_FALSE(exists(socketFileOf(name)));
+    EXPECT_FALSE(pipeExists(name));
 }
 
 TEST_F(Conversation, CarriesMessagesOfAnySizeWholeBothWays) {
@@ -151,8 +144,9 @@ TEST_F(Conversation, EmptyMessageGetsNoAnswer) {
 }
 
 TEST_F(Conversation, ClientThatEndsWhileConnectedIsABrokenPipe) {
-    EXPECT_EQ(converse({"connect", "request:one", "exit:0"}),
-              "error:ReadFile failed with error: 32, read: 0\n");
+    EXPECT_EQ(
+        converse({"connect", "request:one", "exit:0"}),
+        "error:ReadFile failed with error: " + std::to_string(BROKEN_PIPE_ERROR) + ", read: 0\n");
     EXPECT_THAT(callback.messages(), ElementsAre("one"));
 }
 
@@ -170,10 +164,10 @@ TEST_F(Conversation, HandlerExceptionLeavesConnectAndReleasesThePipe) {
                 throw std::logic_error(std::string("handler fault: ") + e.what());
             }
         });
-        outcome = server.outcome(static_cast<pid_t>(child->processId));
+        outcome = server.outcome(child->processId);
     }
     EXPECT_EQ(outcome, "other:handler fault: the handler failed");
-    EXPECT_FALSE(exists(socketFileOf(name)));
+    EXPECT_FALSE(pipeExists(name));
     // The client was still waiting for its answer when the server went away.
     EXPECT_THAT(peerReport(report),
                 ElementsAre("connected", "error:receive_MessageFromServer:Broken pipe", "end"));
@@ -210,7 +204,7 @@ TEST_F(Conversation, OnlyTheStartedChildIsServed) {
     EXPECT_THAT(answer, AnyOf("", "receive_MessageFromServer:Broken pipe"));
 
     touch(go);
-    EXPECT_EQ(server.outcome(static_cast<pid_t>(child->processId)), "client_exited");
+    EXPECT_EQ(server.outcome(child->processId), "client_exited");
     EXPECT_THAT(callback.messages(), ElementsAre("mine"));
     const std::vector<std::string> lines = peerReport(report);
     ASSERT_GE(lines.size(), 3u);
@@ -226,20 +220,22 @@ TEST_F(Conversation, NameInUseIsRefusedUnderEitherForm) {
         LocalSocketServerImpl impl(name, callback);
         impl.connect(child.get());
     });
-    const std::string file = socketFileOf(name);
     const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-    while (!exists(file) && std::chrono::steady_clock::now() < deadline)
+    while (!pipeExists(name) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
     for (const std::string& again : {name, kPipePrefix + name}) {
         ChildProcess nobody(kNoProcess, 0);
         LocalSocketServerImpl second(again, callback);
-        EXPECT_EQ(outcomeOf([&] { second.connect(&nobody); }),
-                  "error:connect:CreateNamedPipe: Error 98\n");
+        EXPECT_THAT(outcomeOf([&] { second.connect(&nobody); }),
+                    AnyOf("error:connect:CreateNamedPipe: Error " +
+                              std::to_string(NAME_IN_USE_ERROR) + "\n",
+                          "error:connect:CreateNamedPipe: Error " +
+                              std::to_string(NAME_IN_USE_ERROR_TOO) + "\n"));
     }
     // The refused servers leave the first one's pipe alone.
     touch(go);
-    EXPECT_EQ(first.outcome(static_cast<pid_t>(child->processId)), "client_exited");
+    EXPECT_EQ(first.outcome(child->processId), "client_exited");
     const std::vector<std::string> lines = peerReport(report);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_THAT(std::vector<std::string>(lines.begin(), lines.begin() + 2),
@@ -267,8 +263,13 @@ TEST(PipeCreation, ClientsRacingItFindNoPipeYetOrOneThatAccepts) {
                     create_ServerConnection(name);
                     found = true;
                 } catch (const std::runtime_error& e) {
-                    if (std::string(e.what()) != "connect_server:Could not open pipe. GLE=2\n")
-                        refusals.push_back(e.what());
+                    const std::string text = e.what();
+                    // A Windows pipe takes the open and then lets the stranger go before it
+                    // can set up its end: the pipe was there and accepting.
+                    if (text.rfind("connect_server:SetNamedPipeHandleState", 0) == 0)
+                        found = true;
+                    else if (text != "connect_server:Could not open pipe. GLE=2\n")
+                        refusals.push_back(text);
                 }
             }
         });
@@ -281,7 +282,7 @@ TEST(PipeCreation, ClientsRacingItFindNoPipeYetOrOneThatAccepts) {
         racer.join();
         touch(go);
 
-        EXPECT_EQ(server.outcome(static_cast<pid_t>(child->processId)), "client_exited");
+        EXPECT_EQ(server.outcome(child->processId), "client_exited");
         EXPECT_TRUE(found);
         EXPECT_THAT(refusals, ::testing::IsEmpty()) << "round " << round;
         if (!refusals.empty())

@@ -22,11 +22,9 @@
 //
 // The report is written whole when the peer ends; its last line is "end". Every wait has a
 // deadline, and an alarm ends the peer in any case, so a server waiting for it always ends.
-#include <signal.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -39,6 +37,7 @@
 #include "peer_script.h"
 #include "server_connection.h"
 #include "step_report.h"
+#include "test_platform.h"
 
 namespace {
 
@@ -131,7 +130,7 @@ struct Peer {
             std::_Exit(std::stoi(value));
         } else if (verb == "wait-file") {
             const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-            while (access(value.c_str(), F_OK) != 0) {
+            while (!std::filesystem::exists(value)) {
                 if (std::chrono::steady_clock::now() > deadline) {
                     note("wait-timeout");
                     return true;
@@ -147,10 +146,11 @@ struct Peer {
             const char* found = std::getenv(value.c_str());
             note("env:" + (found ? escaped(found) : std::string("(unset)")));
         } else if (verb == "cwd") {
-            char here[4096];
-            note("cwd:" + escaped(getcwd(here, sizeof here) ? here : "(unknown)"));
+            std::error_code error;
+            const std::filesystem::path here = std::filesystem::current_path(error);
+            note("cwd:" + escaped(error ? "(unknown)" : here.generic_string()));
         } else if (verb == "pid") {
-            note("pid:" + std::to_string(getpid()));
+            note("pid:" + std::to_string(tessaly::test::currentProcessId()));
         } else if (verb == "args") {
             for (const std::string& argument : argv)
                 note("arg:" + escaped(argument));
@@ -165,8 +165,12 @@ struct Peer {
 }  // namespace
 
 int main(int argc, char** argv) {
-    alarm(kLifetimeSeconds);
-    const std::vector<std::string> args(argv, argv + argc);
+    // However its steps go, the peer ends in time, so a server waiting for it always ends.
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(kLifetimeSeconds));
+        std::_Exit(14);
+    }).detach();
+    const std::vector<std::string> args = tessaly::test::processArguments(argc, argv);
 
     Peer peer;
     std::vector<std::string> steps;

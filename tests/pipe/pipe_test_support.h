@@ -4,10 +4,6 @@
 // a thread of its own that a test waits for with a deadline.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -23,6 +19,7 @@
 #include <vector>
 
 #include "local_socket_server.h"
+#include "test_platform.h"
 
 namespace fxpipe::test {
 
@@ -32,17 +29,23 @@ inline constexpr auto kDeadline = std::chrono::seconds(20);
 inline std::string uniquePipeName() {
     static std::atomic<int> counter{0};
     std::random_device random;
-    return "tessaly_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + "_" +
-           std::to_string(random() % 100000);
+    return "tessaly_test_" + std::to_string(tessaly::test::currentProcessId()) + "_" +
+           std::to_string(counter++) + "_" + std::to_string(random() % 100000);
 }
 
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = "/tmp/tessaly-pipe-test-XXXXXX";
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const std::filesystem::path candidate =
+                base / ("tessaly-pipe-test-" + std::to_string(random()));
+            if (std::filesystem::create_directory(candidate))
+                path_ = candidate.generic_string();
+        }
+        if (path_.empty())
+            throw std::runtime_error("no temporary folder");
     }
     ~TempDir() {
         std::error_code ignored;
@@ -63,8 +66,8 @@ inline void touch(const std::string& file) {
 }
 
 inline bool exists(const std::string& file) {
-    struct stat info {};
-    return lstat(file.c_str(), &info) == 0;
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(file, ignored));
 }
 
 inline std::string readFile(const std::string& file) {
@@ -90,16 +93,12 @@ inline std::vector<std::string> peerReport(const std::string& file) {
 }
 
 // True once `pid` no longer exists, not even as a zombie; false at the deadline.
-inline bool goneWithoutZombie(pid_t pid) {
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-    const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
-    while (exists(stat)) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+inline bool goneWithoutZombie(std::uint32_t pid) {
+    return tessaly::test::processGone(pid, kDeadline);
 }
+
+// Whether a pipe of that name exists now (the platform's own test file answers this).
+bool pipeExists(const std::string& name);
 
 // Records what reaches the server and answers through `answer`.
 class RecordingCallback : public IServerCallback {
@@ -151,11 +150,11 @@ public:
     explicit Background(std::function<void()> run)
         : result(std::async(std::launch::async, [run] { return outcomeOf(run); })) {}
 
-    std::string outcome(pid_t pid = 0) {
+    std::string outcome(std::uint32_t pid = 0) {
         if (result.wait_for(kDeadline) != std::future_status::ready) {
             ADD_FAILURE() << "the server run did not end in time";
             if (pid > 0)
-                kill(pid, SIGKILL);
+                tessaly::test::killProcess(pid);
         }
         return result.get();
     }

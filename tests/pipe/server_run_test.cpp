@@ -1,13 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <string>
 #include <vector>
 
 #include "pipe_test_support.h"
 #include "server_run.h"
-#include "socket_folder_posix.h"
 
 namespace fxpipe::test {
 namespace {
@@ -20,16 +18,16 @@ using ::testing::StartsWith;
 class ServerRun : public ::testing::Test {
 protected:
     std::string run(const std::string& program, const std::string& script) {
-        setenv("TESSALY_PEER_SCRIPT", script.c_str(), 1);
-        setenv("TESSALY_PEER_REPORT", report.c_str(), 1);
+        tessaly::test::setEnvironment("TESSALY_PEER_SCRIPT", script);
+        tessaly::test::setEnvironment("TESSALY_PEER_REPORT", report);
         // The peer's own deadlines and alarm end the child, and with it the run.
         Background server([&] { run_ServerWithChild(program, name, callback); });
         return server.outcome();
     }
 
     void TearDown() override {
-        unsetenv("TESSALY_PEER_SCRIPT");
-        unsetenv("TESSALY_PEER_REPORT");
+        tessaly::test::unsetEnvironment("TESSALY_PEER_SCRIPT");
+        tessaly::test::unsetEnvironment("TESSALY_PEER_REPORT");
     }
 
     TempDir dir;
@@ -48,14 +46,14 @@ TEST_F(ServerRun, ServesTheChildItStartedWithThePipeArgument) {
     EXPECT_THAT(std::vector<std::string>(lines.begin() + 4, lines.end()),
                 ElementsAre("arg:" + std::string(PIPE_PEER), "arg:--pipe=" + name, "end"));
     ASSERT_THAT(lines[0], StartsWith("pid:"));
-    EXPECT_TRUE(goneWithoutZombie(std::stoi(lines[0].substr(4))));
+    EXPECT_TRUE(goneWithoutZombie(static_cast<std::uint32_t>(std::stoul(lines[0].substr(4)))));
 }
 
 TEST_F(ServerRun, ChildThatEndsWithoutConnectingEndsTheRun) {
     EXPECT_EQ(run(PIPE_PEER, "pid\nexit:3"), "client_exited");
     const std::vector<std::string> lines = peerReport(report);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_TRUE(goneWithoutZombie(std::stoi(lines[0].substr(4))));
+    EXPECT_TRUE(goneWithoutZombie(static_cast<std::uint32_t>(std::stoul(lines[0].substr(4)))));
 }
 
 // The application makes one attempt to open the pipe, as soon as it starts.
@@ -71,11 +69,8 @@ TEST_F(ServerRun, TheChildFindsThePipeOnItsFirstAttempt) {
 }
 
 TEST_F(ServerRun, MissingProgramLeavesNoPipe) {
-    std::string file;
-    ASSERT_EQ(posix::find_SocketFile(name, true, file), 0);
-
     EXPECT_EQ(run(dir.file("no such program"), ""), "error:Can't create new process");
-    EXPECT_FALSE(exists(file));
+    EXPECT_FALSE(pipeExists(name));
     EXPECT_TRUE(callback.messages().empty());
 }
 

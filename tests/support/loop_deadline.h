@@ -11,7 +11,6 @@
 #include <future>
 #include <thread>
 
-#include "main_thread_channel_posix.h"
 #include "thread_queue.h"
 
 namespace plugin::test {
@@ -37,7 +36,7 @@ inline void runLoopWithDeadline(ModalWindow& window, std::function<void()> job) 
     // A worker still blocked in a waiting call needs the main thread once more.
     auto joined = std::async(std::launch::async, [&] { worker.join(); });
     while (joined.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
-        posix::MainThreadChannel::instance().dispatchPending();
+        dispatchPendingCalls();
     }
 }
 

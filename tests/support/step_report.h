@@ -6,14 +6,13 @@
 //
 // Only a regular file is ever written or replaced: a report path (or its temporary twin) that
 // names anything else - a device, a pipe, a folder, a link - is refused, since a peer may run
-// as root and the rename would put a plain file in place of, say, /dev/null.
+// as root and the rename would put a plain file in place of, say, /dev/null. The check looks
+// before it opens, which is enough for a test tool whose folder nobody else writes; it keeps
+// the header free of any one platform's calls, since the peers are built for Windows too.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,36 +31,28 @@ public:
         note(last);
         if (file_.empty())
             return true;
-        struct stat info {};
-        if (::lstat(file_.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-            return refuse(file_ + " is not a regular file");
         const std::string temp = file_ + ".part";
-        // Never opens what is not a regular file, and never waits on a pipe.
-        const int fd = ::open(
-            temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-        if (fd < 0)
-            return refuse(temp + " cannot be written");
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-            ::close(fd);
-            return refuse(temp + " is not a regular file");
+        for (const std::string& path : {file_, temp}) {
+            std::error_code error;
+            const auto status = std::filesystem::symlink_status(path, error);
+            if (!error && std::filesystem::exists(status) &&
+                !std::filesystem::is_regular_file(status))
+                return refuse(path + " is not a regular file");
         }
-        std::string text;
-        for (const std::string& line : lines_)
-            text += line + '\n';
-        bool written = true;
-        for (std::size_t done = 0; done < text.size();) {
-            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                written = false;
-                break;
-            }
-            done += static_cast<std::size_t>(n);
+        bool written = false;
+        {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            for (const std::string& line : lines_)
+                out << line << '\n';
+            out.flush();
+            written = static_cast<bool>(out);
         }
-        ::close(fd);
-        if (!written || std::rename(temp.c_str(), file_.c_str()) != 0) {
-            ::unlink(temp.c_str());
+        // Replaces an earlier report as well, on every platform.
+        std::error_code error;
+        if (written)
+            std::filesystem::rename(temp, file_, error);
+        if (!written || error) {
+            std::filesystem::remove(temp, error);
             return refuse(file_ + " cannot be written");
         }
         return true;

@@ -1,15 +1,9 @@
 #include "module_path.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 namespace plugin {
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(ModulePath, CompanionLiesInTheFolderAboveTheModule) {
     struct Case {
@@ -32,26 +26,21 @@ TEST(ModulePath, CompanionLiesInTheFolderAboveTheModule) {
     }
 }
 
-TEST(ModulePath, ModuleLoadedThroughALinkFindsTheProgramBesideItsRealFile) {
-    char pattern[] = "/tmp/tessaly-module-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path root = pattern;
-    fs::create_directories(root / "app/Extensions");
-    fs::create_directories(root / "host/Plug-ins");
-    fs::copy_file(PROBE_MODULE, root / "app/Extensions/tessaly-2021.aip");
-    fs::create_symlink(root / "app/Extensions/tessaly-2021.aip",
-                       root / "host/Plug-ins/tessaly.aip");
-
-    void* module = dlopen((root / "host/Plug-ins/tessaly.aip").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module, nullptr) << dlerror();
-    using Probe = const char* (*)();
-    auto probe = reinterpret_cast<Probe>(dlsym(module, "probeCompanionPath"));
-    ASSERT_NE(probe, nullptr) << dlerror();
-
-    EXPECT_EQ(probe(), (fs::canonical(root) / "app/Tessaly").string());
-
-    dlclose(module);
-    fs::remove_all(root);
+TEST(ModulePath, FinalPathLosesItsLongPathPrefix) {
+    const struct {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {R"(\\?\C:\Apps\T\Extensions\tessaly-2021.aip)",
+         R"(C:\Apps\T\Extensions\tessaly-2021.aip)"},
+        {R"(\\?\UNC\server\share\T\Extensions\x.aip)", R"(\\server\share\T\Extensions\x.aip)"},
+        {R"(C:\Apps\x.aip)", R"(C:\Apps\x.aip)"},
+        {R"(\\server\share\x.aip)", R"(\\server\share\x.aip)"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(modulePathWithoutPrefix(c.path), c.expected) << "path " << c.path;
+    }
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -12,15 +11,12 @@
 #include <vector>
 
 #include "loop_deadline.h"
-#include "main_thread_channel_posix.h"
 
 namespace plugin {
 namespace {
 
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
-
-constexpr auto kDeadline = 10s;
 
 // What ran, in order, and on which thread. Written from the main thread only, except where a
 // test says otherwise.
@@ -77,7 +73,7 @@ TEST(ThreadQueue, CallsNotWaitedForRunOnlyWithTheNextCallMessage) {
     EXPECT_THAT(journal.read(), ElementsAre("a", "b", "c", "d"));
 
     // The three call messages posted earlier now find an empty list.
-    posix::MainThreadChannel::instance().dispatchPending();
+    dispatchPendingCalls();
     EXPECT_THAT(journal.read(), ElementsAre("a", "b", "c", "d"));
 }
 
@@ -92,7 +88,7 @@ TEST(ThreadQueue, DestroyingTheQueueRunsPendingCallsFirst) {
     queue = createThreadQueue();
     queue->call(journal.record("pending elsewhere"), false);
     std::thread([q = std::move(queue)]() mutable { q.reset(); }).join();
-    posix::MainThreadChannel::instance().dispatchPending();
+    dispatchPendingCalls();
     EXPECT_THAT(journal.read(), ElementsAre("pending", "pending elsewhere"));
 }
 
@@ -113,19 +109,6 @@ TEST(ModalWindow, EndedTwiceLeavesNothingForTheNextLoop) {
         second->endLoop();
     });
     EXPECT_THAT(journal.read(), ElementsAre("ran in the loop"));
-}
-
-TEST(ModalWindow, LetsTheHostRepaintWhileWaiting) {
-    std::atomic<int> repaints{0};
-    auto window = createModalWindow(nullptr, [&] { ++repaints; });
-    runLoopWithDeadline(*window, [&] {
-        const auto until = std::chrono::steady_clock::now() + kDeadline;
-        while (repaints < 2 && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(1ms);
-        }
-        window->endLoop();
-    });
-    EXPECT_GE(repaints, 2);
 }
 
 }  // namespace

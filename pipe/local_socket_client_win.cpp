@@ -1,0 +1,95 @@
+#include <windows.h>
+
+#include <stdexcept>
+
+#include "error_text.h"
+#include "local_socket_client.h"
+#include "native_text.h"
+
+namespace fxpipe {
+
+using detail::raise_Error;
+
+namespace {
+
+constexpr DWORD kBusyWaitMs = 20000;
+
+HANDLE handleOf(PipeHandle pipe) {
+    return reinterpret_cast<HANDLE>(pipe);
+}
+
+}  // namespace
+
+LocalSocketClientImpl::~LocalSocketClientImpl() {
+    if (pipe != kNoPipe) {
+        CloseHandle(handleOf(pipe));
+    }
+}
+
+bool LocalSocketClientImpl::connect_server() {
+    const std::wstring wide = native::widen(path);
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (;;) {
+        // Identification level only: whoever serves the name may learn who we are, but can
+        // never act as us.
+        handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                             SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            break;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_PIPE_BUSY) {
+            raise_Error("connect_server:Could not open pipe. GLE=%d\n", static_cast<int>(error));
+        }
+        if (!WaitNamedPipeW(wide.c_str(), kBusyWaitMs)) {
+            throw std::runtime_error(
+                "connect_server:Could not open pipe: 20 second wait timed out.");
+        }
+    }
+    if (pipe != kNoPipe) {
+        CloseHandle(handleOf(pipe));
+    }
+    pipe = reinterpret_cast<PipeHandle>(handle);
+    connected = true;
+    DWORD mode = PIPE_READMODE_MESSAGE;
+    if (!SetNamedPipeHandleState(handle, &mode, nullptr, nullptr)) {
+        raise_Error("connect_server:SetNamedPipeHandleState failed. GLE=%d\n",
+                    static_cast<int>(GetLastError()));
+    }
+    return true;
+}
+
+void LocalSocketClientImpl::send_MessageToServer(const std::string& message) {
+    if (!connected) {
+        return;
+    }
+    DWORD written = 0;
+    WriteFile(handleOf(pipe), message.data(), static_cast<DWORD>(message.size()), &written,
+              nullptr);
+}
+
+std::string LocalSocketClientImpl::receive_MessageFromServer() {
+    if (!connected) {
+        return {};
+    }
+    char buffer[kChunkSize];
+    std::string message;
+    for (;;) {
+        DWORD read = 0;
+        if (ReadFile(handleOf(pipe), buffer, sizeof buffer, &read, nullptr)) {
+            message.append(buffer, read);
+            return message;
+        }
+        const DWORD error = GetLastError();
+        // A server that disconnected the pipe has gone as much as one that closed it.
+        if (error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED) {
+            throw std::runtime_error("receive_MessageFromServer:Broken pipe");
+        }
+        if (error != ERROR_MORE_DATA) {
+            return message;
+        }
+        message.append(buffer, read);
+    }
+}
+
+}  // namespace fxpipe
