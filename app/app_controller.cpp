@@ -56,6 +56,13 @@ AppController::AppController(std::shared_ptr<fxpipe::IServerConnection> connecti
       connection_(std::move(connection)),
       updateChecker_(std::make_unique<UpdateChecker>(std::make_shared<UpdateCheckerBridge>())) {
     updateChecker_->scheduleAutomaticCheck(1000);
+    if (connection_) {
+        hostWatch_ = std::make_unique<HostWatch>(connection_->hangUpHandle(), [this] {
+            toolbox::logstream(toolbox::log_level::warning)
+                << "Illustrator has closed the connection; the label window closes";
+            quit();
+        });
+    }
 }
 
 AppController::~AppController() {
@@ -210,6 +217,7 @@ void AppController::shutdown() {
         return;
     }
     shutDown_ = true;
+    hostWatch_.reset();
     if (connection_) {
         try {
             // Answered by the plug-in closing the pipe, so this ends in an error (or an empty

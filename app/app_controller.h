@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include "about_presenter.h"
+#include "host_watch.h"
 #include "main_window.h"
 #include "plugins_installer.h"
 #include "settings.h"
@@ -131,6 +132,8 @@ private:
     std::shared_ptr<AboutPresenter> about_;
     std::shared_ptr<PluginsInstaller> pluginsInstaller_;
     std::shared_ptr<fxpipe::IServerConnection> connection_;
+    // Goes before the connection whose pipe it watches.
+    std::unique_ptr<HostWatch> hostWatch_;
     // Destroyed after the fields below and before the shared objects above.
     std::unique_ptr<UpdateChecker> updateChecker_;
 

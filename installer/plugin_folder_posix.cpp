@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <vector>
 
 #include <QFile>
@@ -24,7 +23,7 @@ PluginFolder::PluginFolder(const QString& linkPath) {
         // A folder that is not there (gone since the scan) is no refusal: nothing exists in
         // it and no link can be made there, which the caller reports as such.
         struct stat info {};
-        if (::lstat(folder.constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (administrator && ::lstat(folder.constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
             refusal_ = "the Plug-ins folder is a link";
         }
         return;

@@ -47,6 +47,9 @@ public:
     void send_MessageToServer(const std::string& message) override;
     std::string receive_MessageFromServer() override;
 
+    // The connected pipe, or kNoPipe when not connected. Still owned by this object.
+    PipeHandle handle() const { return connected ? pipe : kNoPipe; }
+
 private:
     bool connected = false;
     std::string path;

@@ -25,6 +25,7 @@ using detail::raise_Error;
 // accepted, so that later clients are refused instead of queueing unseen.
 struct LocalSocketServerImpl::Endpoint {
     int listener = -1;
+    int lock = -1;  // held while the file exists: it tells the file from one of a dead server
     std::string file;
 
     void stop_Listening() {
@@ -36,7 +37,11 @@ struct LocalSocketServerImpl::Endpoint {
 
     ~Endpoint() {
         stop_Listening();
-        ::unlink(file.c_str());
+        if (lock >= 0) {
+            ::unlink(file.c_str());
+            ::unlink((file + ".lock").c_str());
+            ::close(lock);
+        }
     }
 };
 
@@ -116,16 +121,26 @@ void LocalSocketServerImpl::create_Pipe() {
     }
     std::string file;
     int error = posix::find_SocketFile(path, true, file);
-    int listener = -1;
+    std::unique_ptr<Endpoint, EndpointDeleter> made(new Endpoint);
     if (error == 0) {
-        error = listen_On(file, listener);
+        // What servers that died (a crashed editor) left behind goes first.
+        posix::remove_StaleSockets(file.substr(0, file.rfind('/')));
+        error = posix::lock_SocketFile(file, made->lock);
+    }
+    if (error == 0) {
+        made->file = file;
+        error = listen_On(file, made->listener);
+        if (error != 0) {
+            // The name is someone else's file: not ours to remove.
+            ::unlink((file + ".lock").c_str());
+            ::close(made->lock);
+            made->lock = -1;
+        }
     }
     if (error != 0) {
         raise_Error("connect:CreateNamedPipe: Error %ld\n", static_cast<long>(error));
     }
-    endpoint.reset(new Endpoint);
-    endpoint->listener = listener;
-    endpoint->file = file;
+    endpoint = std::move(made);
 }
 
 void LocalSocketServerImpl::connect(ChildProcess* child_) {

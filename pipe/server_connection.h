@@ -18,6 +18,12 @@ public:
     // Sending kCloseLine gets no answer: the call returns (or throws "Broken pipe") only once
     // the server has closed the pipe. One thread at a time.
     virtual std::string request(const std::string& message) = 0;
+
+    // The connected pipe, for watching the server's end while no request is under way: it
+    // turns ready when the server hangs up (its process ended or it closed the pipe). A
+    // watcher never reads or writes it, and stops watching before the connection is
+    // destroyed. kNoPipe when there is nothing to watch.
+    virtual PipeHandle hangUpHandle() const { return kNoPipe; }
 };
 
 class ServerConnection : public IServerConnection {
@@ -26,6 +32,7 @@ public:
     explicit ServerConnection(const std::string& name);
 
     std::string request(const std::string& message) override;
+    PipeHandle hangUpHandle() const override { return client.handle(); }
 
 private:
     friend std::unique_ptr<IServerConnection> create_ServerConnection(const std::string& name);

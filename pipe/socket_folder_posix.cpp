@@ -1,5 +1,8 @@
 #include "socket_folder_posix.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -108,6 +111,65 @@ int find_SocketFile(const std::string& path, bool create, std::string& file) {
     }
     file = candidate;
     return 0;
+}
+
+namespace {
+
+constexpr char kLockSuffix[] = ".lock";
+
+}  // namespace
+
+int lock_SocketFile(const std::string& file, int& lock) {
+    const std::string name = file + kLockSuffix;
+    const int fd =
+        ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        return errno;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno == EWOULDBLOCK ? EADDRINUSE : errno;
+        ::close(fd);
+        return error;
+    }
+    lock = fd;
+    return 0;
+}
+
+void remove_StaleSockets(const std::string& folder) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir < 0) {
+        return;
+    }
+    DIR* entries = ::fdopendir(dir);
+    if (entries == nullptr) {
+        ::close(dir);
+        return;
+    }
+    // Names starting with a dot are a starting server's temporary names, gone a moment later.
+    std::vector<std::string> sockets;
+    while (const dirent* entry = ::readdir(entries)) {
+        struct stat info {};
+        if (entry->d_name[0] != '.' &&
+            ::fstatat(dir, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISSOCK(info.st_mode)) {
+            sockets.push_back(entry->d_name);
+        }
+    }
+    for (const std::string& socket : sockets) {
+        const std::string lockName = socket + kLockSuffix;
+        // A socket without a lock file is left alone: it may belong to a live server of an
+        // older Tessaly, which took none.
+        const int lock = ::openat(dir, lockName.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (lock < 0) {
+            continue;
+        }
+        if (::flock(lock, LOCK_EX | LOCK_NB) == 0) {
+            ::unlinkat(dir, socket.c_str(), 0);
+            ::unlinkat(dir, lockName.c_str(), 0);
+        }
+        ::close(lock);
+    }
+    ::closedir(entries);
 }
 
 }  // namespace fxpipe::posix

@@ -27,4 +27,16 @@ int find_SocketFolder(bool create, std::string& folder);
 // returns an errno value.
 int find_SocketFile(const std::string& path, bool create, std::string& file);
 
+// A server holds a lock on "<socket file>.lock" for as long as its socket file exists, so that
+// the socket files of servers that died without removing theirs can be told from live ones.
+// Takes the lock for `file`, creating the lock file; returns 0 and sets `lock` (an open file
+// the caller closes after removing the socket file and then the lock file), or EADDRINUSE
+// when another server holds it, or another errno value.
+int lock_SocketFile(const std::string& file, int& lock);
+
+// Removes from `folder` every socket file whose server has ended: it has a lock file whose
+// lock nobody holds. Live servers' files, sockets without a lock file and everything that is
+// not a socket stay.
+void remove_StaleSockets(const std::string& folder);
+
 }  // namespace fxpipe::posix

@@ -34,6 +34,7 @@ struct Installation {
     QString name;
     QString path;
     bool installed;
+    QString unavailable = QString();
 };
 
 // The installer as the scene sees it. `disk` is what a look at the folders finds; the list is
@@ -48,8 +49,10 @@ public:
     QVariantList illustrators() const {
         QVariantList list;
         for (const Installation& i : list_) {
-            list.append(
-                QVariantMap{{"name", i.name}, {"path", i.path}, {"installed", i.installed}});
+            list.append(QVariantMap{{"name", i.name},
+                                    {"path", i.path},
+                                    {"installed", i.installed},
+                                    {"unavailable", i.unavailable}});
         }
         return list;
     }
@@ -241,6 +244,25 @@ TEST_F(InstallerScene, ClickingTheTickOrAnywhereElseOnAnItemFlipsIt) {
     EXPECT_FALSE(ticked(1));
 
     EXPECT_THAT(app.installer.toggles, ElementsAre(Pair(0, false), Pair(1, true), Pair(1, false)));
+}
+
+TEST_F(InstallerScene, AnUnavailableInstallationShowsWhyAndCannotBeTicked) {
+    app.installer.disk = {kTwoFound[0],
+                          {"Adobe Illustrator 2020", "/opt/illustrator-2020", false,
+                           "This copy of Tessaly has no plug-in for Illustrator 2020 "
+                           "(tessaly-2020.aip is missing)."}};
+    load();
+
+    EXPECT_FALSE(findItem(item("installation0"), "unavailable")->isVisible());
+    const QQuickItem* reason = findItem(item("installation1"), "unavailable");
+    EXPECT_TRUE(reason->isVisible());
+    EXPECT_EQ(reason->property("text").toString(),
+              "This copy of Tessaly has no plug-in for Illustrator 2020 (tessaly-2020.aip is "
+              "missing).");
+    click(*view, tick(1));
+    click(*view, findItem(item("installation1"), "path"));
+    EXPECT_FALSE(ticked(1));
+    EXPECT_TRUE(app.installer.toggles.empty());
 }
 
 TEST_F(InstallerScene, CancellingTheConfirmationKeepsTheTicks) {

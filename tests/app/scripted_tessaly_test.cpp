@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "envelope.h"
@@ -292,6 +293,51 @@ TEST(TessalyLabelWindow, ItsSceneAsksForTheArtworkAndPreviewsTheStartingCone) {
     // window showed its first frame.
     EXPECT_TRUE(shown) << run.log.toStdString();
     EXPECT_THAT(run.log.toStdString(), HasSubstr("Hardware OpenGL specs:"));
+}
+
+// The editor dies while the label window waits for its user: the window notices at once and
+// closes, instead of waiting for the user's next change to find the pipe broken.
+TEST(TessalyLabelWindow, ClosesWhenItsHostDies) {
+    TessalyProcess tessaly;
+    tessaly.environment().insert("QT_QPA_PLATFORM", "offscreen");
+    tessaly.environment().insert("QT_QUICK_BACKEND", "software");
+    tessaly.environment().insert("https_proxy", "http://127.0.0.1:9");
+    QTemporaryDir runtime;
+    tessaly.environment().insert("XDG_RUNTIME_DIR", runtime.path());
+
+    // The host dies once it has answered the scene's information request and the starting
+    // cone.
+    QProcess host;
+    host.setProcessEnvironment(tessaly.environment());
+    host.start(HOST_PEER,
+               {TESSALY_EXECUTABLE, QString::fromStdString(uniquePipeName()), QString("2")});
+    ASSERT_TRUE(host.waitForReadyRead(20000));
+    const pid_t pid = static_cast<pid_t>(host.readLine().trimmed().toInt());
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(host.waitForFinished(30000));
+    EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+
+    // Gone, or a zombie nobody has collected yet: either way it has ended.
+    const auto ended = [pid] {
+        QFile stat(QString("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            return true;
+        }
+        const QByteArray text = stat.readAll();
+        return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!ended() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const bool closed = ended();
+    if (!closed) {
+        ::kill(pid, SIGKILL);
+    }
+    EXPECT_TRUE(closed) << "the label window outlived its host";
+    EXPECT_THAT(
+        tessaly.logText("application.txt").toStdString(),
+        HasSubstr("WARNING: Illustrator has closed the connection; the label window closes"));
 }
 
 }  // namespace

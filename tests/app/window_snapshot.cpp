@@ -9,7 +9,7 @@
 // run opens it, at (50, 50).
 //
 // With --installer before the file name it takes the installer window instead, started without
-// options, with one Illustrator installation (a folder of its own) in a registry stand-in of
+// options, with two Illustrator installations (folders of their own) in a registry stand-in of
 // its own.
 
 #include <chrono>
@@ -61,15 +61,17 @@ void waitWithEvents(int milliseconds) {
 }
 
 int snapInstaller(const QString& picturePath, const QString& folder) {
-    const QString illustrator = QDir(folder).filePath("Adobe Illustrator 2021");
-    QDir(illustrator).mkpath("Plug-ins");
     const QString registry = QDir(folder).filePath("registry.ini");
-    {
+    // 2021, whose module is built, and 2020, whose module is not: it shows as unavailable.
+    for (const char* release : {"2021", "2020"}) {
+        const QString illustrator = QDir(folder).filePath(QString("Adobe Illustrator ") + release);
+        QDir(illustrator).mkpath("Plug-ins");
         QSettings standIn(registry, QSettings::IniFormat);
         standIn.beginGroup(
-            "HKEY_LOCAL_MACHINE/Software/Microsoft/Windows/CurrentVersion/Uninstall/Easel");
-        standIn.setValue("DisplayName", "Adobe Illustrator 2021 (Easel)");
-        standIn.setValue("DisplayVersion", "25.0.0");
+            QString("HKEY_LOCAL_MACHINE/Software/Microsoft/Windows/CurrentVersion/Uninstall/") +
+            release);
+        standIn.setValue("DisplayName", QString("Adobe Illustrator %1 (Easel)").arg(release));
+        standIn.setValue("DisplayVersion", release == std::string("2021") ? "25.0.0" : "24.0.0");
         standIn.setValue("InstallLocation", illustrator);
     }
     qputenv("TESSALY_REGISTRY", registry.toUtf8());

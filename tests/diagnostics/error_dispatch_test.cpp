@@ -16,6 +16,7 @@
 #include "logger.h"
 #include "qt_error_handling.h"
 #include "system_info.h"
+#include "temp_env.h"
 
 namespace {
 
@@ -259,7 +260,9 @@ TEST(ErrorDialogText, FatalTextAsksForTheLogsAndCarriesTheDescription) {
               "\nError description:\nBroken pipe\n\nSorry for the inconvenience.");
     EXPECT_FALSE(QtErrorHandling::dialogText("", true).contains("Error description"));
     EXPECT_EQ(QtErrorHandling::dialogText("just this", false), "just this");
-    EXPECT_TRUE(QtErrorHandling::logFolder().endsWith("/Tessaly"));
+    // The folder the report opens is the one the log is written to.
+    tessaly::test::ScopedTempRoot root;
+    EXPECT_EQ(QtErrorHandling::logFolder(), QString::fromStdString(root.path()) + "/tessaly");
 }
 
 }  // namespace

@@ -276,7 +276,7 @@ TEST(PluginsInstallerList, KeepsSupportedReleasesNewestFirstAndAnnouncesTheList)
                             "Adobe Illustrator 23 (23)", "Adobe Illustrator 16 (16)"));
 
     const QVariantMap first = installer.illustrators().value(0).toMap();
-    EXPECT_EQ(first.keys(), (QStringList{"installed", "name", "path"}));
+    EXPECT_EQ(first.keys(), (QStringList{"installed", "name", "path", "unavailable"}));
     EXPECT_EQ(first.value("name").toString(), "Adobe Illustrator 25");
     EXPECT_EQ(first.value("path").toString(), location);
     EXPECT_EQ(first.value("installed").toBool(), false);
@@ -286,20 +286,22 @@ TEST(PluginsInstallerList, ToggleChangesOneTickSilentlyAndTheNextScanReadsTheDis
     RegistrySandbox registry;
     registry.add("a", "Adobe Illustrator 2021", "25.0", registry.folder("a"));
     registry.add("b", "Adobe Illustrator 2020", "24.0", registry.folder("b"));
-    PluginsInstaller installer;
+    // The real program's Extensions folder holds the 2021 module only.
+    PluginsInstaller installer(QFileInfo(QString(TESSALY_EXECUTABLE)).canonicalFilePath());
     installer.findIllustrators();
     QSignalSpy changed(&installer, &PluginsInstaller::illustratorsChanged);
 
     for (int outside : {-1, 2, 1000}) {
         installer.toggle(outside, true);
     }
-    installer.toggle(1, true);
-    EXPECT_FALSE(installer.illustrators().value(0).toMap().value("installed").toBool());
-    EXPECT_TRUE(installer.illustrators().value(1).toMap().value("installed").toBool());
+    installer.toggle(0, true);
+    installer.toggle(1, true);  // no module for 2020: stays as it is
+    EXPECT_TRUE(installer.illustrators().value(0).toMap().value("installed").toBool());
+    EXPECT_FALSE(installer.illustrators().value(1).toMap().value("installed").toBool());
     EXPECT_EQ(changed.count(), 0);
 
     installer.findIllustrators();
-    EXPECT_FALSE(installer.illustrators().value(1).toMap().value("installed").toBool());
+    EXPECT_FALSE(installer.illustrators().value(0).toMap().value("installed").toBool());
 }
 
 TEST(PluginsInstallerList, AMissingOrDamagedRegistryListsNothing) {
