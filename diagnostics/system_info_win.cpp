@@ -27,7 +27,7 @@ std::string release_name() {
         DWORD major;
         DWORD minor;
         const char* name;
-    } releases[] = {{10, 0, "10"}, {6, 3, "8.1"}, {6, 2, "8"},
+    } releases[] = {{10, 0, "10"}, {6, 3, "8.1"},   {6, 2, "8"},
                     {6, 1, "7"},   {6, 0, "Vista"}, {5, 1, "XP"}};
     for (const auto& release : releases) {
         if (atLeast(release.major, release.minor, 0)) {

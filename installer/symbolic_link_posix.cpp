@@ -1,10 +1,7 @@
-#include "symbolic_link.h"
-
 #include <unistd.h>
 
-#include <QFile>
+#include "symbolic_link_native.h"
 
-bool createSymbolicLink(const QString& link, const QString& target) {
-    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) ==
-           0;
+bool createFileSymbolicLink(const std::string& link, const std::string& target) {
+    return ::symlink(target.c_str(), link.c_str()) == 0;
 }

@@ -118,16 +118,16 @@ TEST_F(LogFolder, AFolderOfAnotherOwnerIsRefused) {
                                          DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
                                          &administrators));
     std::wstring path = folder.wstring();
-    const DWORD given = SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT,
-                                              OWNER_SECURITY_INFORMATION, administrators, nullptr,
-                                              nullptr, nullptr);
+    const DWORD given =
+        SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
+                              administrators, nullptr, nullptr, nullptr);
     FreeSid(administrators);
     if (given != ERROR_SUCCESS)
         GTEST_SKIP() << "needs the right to give a folder away (" << given << ")";
     PSID owner = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
-                          nullptr, nullptr, nullptr, &descriptor);
+    GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                          nullptr, nullptr, &descriptor);
     const bool stillOurs = native::isCurrentUser(owner);
     LocalFree(descriptor);
     if (stillOurs)

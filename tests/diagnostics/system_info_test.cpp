@@ -16,9 +16,8 @@ TEST(SystemInfo, DescribesThisSystemsReleaseAndWordSize) {
     EXPECT_FALSE(system.release.empty());
     // Every machine this is built for is a 64-bit one.
     EXPECT_EQ(system.word_size, 64);
-    EXPECT_EQ(system_description(),
-              system.name + " " + system.release + " (" + std::to_string(system.word_size) +
-                  " bit)");
+    EXPECT_EQ(system_description(), system.name + " " + system.release + " (" +
+                                        std::to_string(system.word_size) + " bit)");
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ TEST(UserSecurity, DescriptorLetsInTheCurrentUserAlone) {
 TEST(UserSecurity, AnotherSidIsNotTheCurrentUser) {
     PSID everyone = nullptr;
     SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-    ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0,
-                                         &everyone));
+    ASSERT_TRUE(
+        AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
     EXPECT_FALSE(isCurrentUser(everyone));
     FreeSid(everyone);
     EXPECT_FALSE(isCurrentUser(nullptr));
