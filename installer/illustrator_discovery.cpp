@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 #include "logger.h"
 #include "registry.h"
@@ -50,7 +49,7 @@ void checkInstallation(QString location, const QString& name, int majorVersion,
 }
 
 void scanUninstallRoot(const QString& root, QVector<IllustratorInstallation>& found) {
-    const std::unique_ptr<QSettings> rootKey = openRegistryKey(root);
+    const std::unique_ptr<RegistryKey> rootKey = openRegistryKey(root);
     for (const QString& subkey : rootKey->childGroups()) {
         const QString name = rootKey->value(subkey + "/DisplayName").toString();
         if (!name.contains("Adobe") || !name.contains("Illustrator")) {
@@ -59,7 +58,7 @@ void scanUninstallRoot(const QString& root, QVector<IllustratorInstallation>& fo
         logstream(log_level::information)
             << " - found '" << name << "' at '" << root << "\\" << subkey << "'";
 
-        const std::unique_ptr<QSettings> key = openRegistryKey(root + "\\" + subkey);
+        const std::unique_ptr<RegistryKey> key = openRegistryKey(root + "\\" + subkey);
         const QString version = key->value("DisplayVersion").toString();
         if (version.isEmpty()) {
             logstream(log_level::warning) << " - DisplayVersion entry is empty, skipping";

@@ -6,16 +6,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include "illustrator_installation.h"
 #include "registry.h"
+#include "registry_native.h"
 #include "registry_stand_in.h"
-
-const char* const kUninstallRoot32 =
-    "HKEY_LOCAL_MACHINE\\Software\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-const char* const kUninstallRoot64 =
-    "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
 namespace {
 
@@ -60,16 +57,30 @@ bool written(QSettings& settings) {
 
 }  // namespace
 
-std::unique_ptr<QSettings> openRegistryKey(const QString& keyPath) {
-    auto key = std::make_unique<QSettings>(registryStandInFile(), QSettings::IniFormat);
-    key->beginGroup(groupOf(keyPath));
-    return key;
+namespace registry {
+
+std::vector<std::string> subkeyNames(const std::string& keyPath) {
+    QSettings key(registryStandInFile(), QSettings::IniFormat);
+    key.beginGroup(groupOf(QString::fromStdString(keyPath)));
+    std::vector<std::string> names;
+    for (const QString& name : key.childGroups()) {
+        names.push_back(name.toStdString());
+    }
+    return names;
 }
 
-QString programFilesFolder() {
-    const std::unique_ptr<QSettings> key = openRegistryKey(kCurrentVersion);
-    return QDir::toNativeSeparators(key->value("ProgramFilesDir").toString());
+bool readText(const std::string& keyPath, const std::string& name, std::string& value) {
+    QSettings key(registryStandInFile(), QSettings::IniFormat);
+    key.beginGroup(groupOf(QString::fromStdString(keyPath)));
+    const QVariant found = key.value(QString::fromStdString(name));
+    if (!found.isValid()) {
+        return false;
+    }
+    value = found.toString().toStdString();
+    return true;
 }
+
+}  // namespace registry
 
 QString registryStandInFile() {
     const QString given = qEnvironmentVariable("TESSALY_REGISTRY");

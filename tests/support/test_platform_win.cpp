@@ -1,6 +1,7 @@
+#include <windows.h>
+
 #include <shellapi.h>
 #include <stdlib.h>
-#include <windows.h>
 
 #include <cstdio>
 
