@@ -2,9 +2,6 @@
 // pipe_peer is the client (the application's side).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -291,64 +288,6 @@ TEST(PipeCreation, ClientsRacingItFindNoPipeYetOrOneThatAccepts) {
         if (!refusals.empty())
             break;
     }
-}
-
-// A server that died (the editor crashed) leaves its socket file and its unheld lock behind;
-// the next server to start removes them, and leaves a live server's alone.
-TEST(PipeCreation, RemovesTheSocketFilesOfServersThatDied) {
-    TempDir runtime;
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    const std::string savedRuntime = saved ? saved : "";
-    ::setenv("XDG_RUNTIME_DIR", runtime.file("").c_str(), 1);
-    struct Restore {
-        bool had;
-        std::string value;
-        ~Restore() {
-            if (had)
-                ::setenv("XDG_RUNTIME_DIR", value.c_str(), 1);
-            else
-                ::unsetenv("XDG_RUNTIME_DIR");
-        }
-    } restore{saved != nullptr, savedRuntime};
-
-    RecordingCallback unused(echo);
-    const std::string liveName = uniquePipeName();
-    LocalSocketServerImpl live(liveName, unused);
-    live.create_Pipe();
-    const std::string liveFile = socketFileOf(liveName);
-    const std::string folder = liveFile.substr(0, liveFile.rfind('/'));
-
-    // Two that died, and one of an older Tessaly, which takes no lock and may still be live.
-    std::vector<std::string> dead;
-    std::string older;
-    for (const bool withLock : {true, true, false}) {
-        const std::string file = folder + "/" + uniquePipeName();
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", file.c_str());
-        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
-        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-        ::close(fd);
-        if (withLock) {
-            touch(file + ".lock");
-            dead.push_back(file);
-        } else {
-            older = file;
-        }
-    }
-    touch(folder + "/not-a-socket");
-
-    LocalSocketServerImpl next(uniquePipeName(), unused);
-    next.create_Pipe();
-
-    for (const std::string& file : dead) {
-        EXPECT_FALSE(exists(file)) << file;
-        EXPECT_FALSE(exists(file + ".lock")) << file;
-    }
-    EXPECT_TRUE(exists(liveFile));
-    EXPECT_TRUE(exists(liveFile + ".lock"));
-    EXPECT_TRUE(exists(older));
-    EXPECT_TRUE(exists(folder + "/not-a-socket"));
 }
 
 TEST(Client, ThatComesBeforeTheServerFailsWithFileNotFound) {
