@@ -30,7 +30,8 @@ public:
 
     // From the current point, which must lie on the circle of `radius` at angle `from`.
     void arcTo(double radius, double from, double to) {
-        const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(to - from) / kArcPiece)));
+        const int pieces =
+            std::max(1, static_cast<int>(std::ceil(std::fabs(to - from) / kArcPiece)));
         const double step = (to - from) / pieces;
         const double k = 4.0 / 3.0 * std::tan(step / 4) * radius;
         for (int n = 0; n < pieces; ++n) {

@@ -13,18 +13,18 @@
 namespace plugin {
 
 struct SectorFigures {
-    bool flat = false;         // laid out as a plain rectangle (a cylinder's label)
-    double outerRadius = 0;    // of the longer arc, from the apex; 0 when flat
-    double innerRadius = 0;    // of the shorter arc; 0 when flat
-    double angle = 0;          // the sector's opening angle; 0 when flat
-    double chord = 0;          // straight distance between the outer arc's ends (width if flat)
-    double boxWidth = 0;       // the extent of the flat sector, upright
+    bool flat = false;       // laid out as a plain rectangle (a cylinder's label)
+    double outerRadius = 0;  // of the longer arc, from the apex; 0 when flat
+    double innerRadius = 0;  // of the shorter arc; 0 when flat
+    double angle = 0;        // the sector's opening angle; 0 when flat
+    double chord = 0;        // straight distance between the outer arc's ends (width if flat)
+    double boxWidth = 0;     // the extent of the flat sector, upright
     double boxHeight = 0;
-    double slantHeight = 0;    // the label's height, along the cone's side
-    double verticalHeight = 0; // the cone's height: sqrt(slant^2 - ((D - d) / 2)^2)
-    double circumference = 0;  // of the circle the label's width is fitted to
+    double slantHeight = 0;     // the label's height, along the cone's side
+    double verticalHeight = 0;  // the cone's height: sqrt(slant^2 - ((D - d) / 2)^2)
+    double circumference = 0;   // of the circle the label's width is fitted to
     bool overlaps = false;
-    double overlap = 0;        // how much longer the label is than that circle; 0 without overlap
+    double overlap = 0;  // how much longer the label is than that circle; 0 without overlap
 };
 
 // Whether the mesh of this cone is laid out flat (the test the envelope's layout makes).
@@ -37,12 +37,12 @@ SectorFigures sectorFigures(double W, double H, const ConeParams& params);
 // middle line vertical through R's centre.
 struct SectorPlace {
     bool flat = false;
-    Rect label;               // R; the outline itself when flat
+    Rect label;  // R; the outline itself when flat
     Point apex;
-    double innerRadius = 0;   // absolute
+    double innerRadius = 0;  // absolute
     double outerRadius = 0;
     double angle = 0;
-    bool downward = false;    // the apex lies above the label: the cone widens downward
+    bool downward = false;  // the apex lies above the label: the cone widens downward
 };
 
 // Throws what the modifiers throw for cones that cannot be laid out.

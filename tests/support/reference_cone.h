@@ -21,9 +21,9 @@ namespace tessaly::test {
 struct ReferenceSector {
     double apexX = 0;
     double apexY = 0;
-    double inner = 0;   // radius of the shorter rim
-    double outer = 0;   // radius of the longer rim
-    double angle = 0;   // opening, radians
+    double inner = 0;  // radius of the shorter rim
+    double outer = 0;  // radius of the longer rim
+    double angle = 0;  // opening, radians
     bool downward = false;
 
     // Local position: distance from the apex, and angle from the middle line (clockwise on
@@ -80,8 +80,8 @@ enum class Fit { Top, Middle, Bottom };
 
 // The sector of a label rectangle (x0, y0)-(x1, y1), y up, on a frustum of diameters D (top)
 // and d (bottom), fitted as asked. D != d.
-inline ReferenceSector referenceSector(double D, double d, Fit fit, double x0, double y0,
-                                       double x1, double y1) {
+inline ReferenceSector referenceSector(double D, double d, Fit fit, double x0, double y0, double x1,
+                                       double y1) {
     const double W = x1 - x0, H = y1 - y0;
     const double toTop = H * D / std::fabs(D - d);
     const double toBottom = H * d / std::fabs(D - d);

@@ -27,8 +27,9 @@ void forEachSample(const Outline& o, F f) {
         const Point& p3 = o.points[3 * c + 3];
         for (int k = 0; k <= 20; ++k) {
             const double t = k / 20.0, u = 1 - t;
-            f(Point{u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x,
-                    u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y});
+            f(Point{
+                u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x,
+                u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y});
         }
     }
 }
@@ -80,21 +81,50 @@ TEST_P(SectorFiguresCases, MatchTheReference) {
 // below the apex.
 INSTANTIATE_TEST_SUITE_P(
     Cases, SectorFiguresCases,
-    ::testing::Values(
-        FigureCase{"cylinder", 300, 50, {100, 100, fxpipe::Top}, true, 300, 50, 0},
-        FigureCase{"cylinder_overlapping", 320, 50, {100, 100, fxpipe::Top}, true, 320, 50,
-                   320 - 100 * kPi},
-        FigureCase{"widening_downward", 200, 50, {80, 120, fxpipe::Bottom}, false,
-                   2 * 150 * std::sin(2.0 / 3.0), 150 - 100 * std::cos(2.0 / 3.0), 0},
-        // Radii 20 and 10, a 50 wide label on the outer rim opens 2.5 rad.
-        FigureCase{"wide_fan", 50, 10, {40, 20, fxpipe::Top}, false, 40 * std::sin(1.25),
-                   20 - 10 * std::cos(1.25), 0},
-        FigureCase{"more_than_half_a_turn", 70, 10, {40, 20, fxpipe::Top}, false, 40,
-                   20 - 20 * std::cos(1.75), 0},
-        // Radii 40 and 20: the whole cone unrolls to a half turn, and a label of 160 on the
-        // top rim (4 rad) is 160 - 40 pi longer than that rim.
-        FigureCase{"overlapping_cone", 160, 20, {40, 20, fxpipe::Top}, false, 80,
-                   40 - 40 * std::cos(2.0), 160 - 40 * kPi}),
+    ::testing::Values(FigureCase{"cylinder", 300, 50, {100, 100, fxpipe::Top}, true, 300, 50, 0},
+                      FigureCase{"cylinder_overlapping",
+                                 320,
+                                 50,
+                                 {100, 100, fxpipe::Top},
+                                 true,
+                                 320,
+                                 50,
+                                 320 - 100 * kPi},
+                      FigureCase{"widening_downward",
+                                 200,
+                                 50,
+                                 {80, 120, fxpipe::Bottom},
+                                 false,
+                                 2 * 150 * std::sin(2.0 / 3.0),
+                                 150 - 100 * std::cos(2.0 / 3.0),
+                                 0},
+                      // Radii 20 and 10, a 50 wide label on the outer rim opens 2.5 rad.
+                      FigureCase{"wide_fan",
+                                 50,
+                                 10,
+                                 {40, 20, fxpipe::Top},
+                                 false,
+                                 40 * std::sin(1.25),
+                                 20 - 10 * std::cos(1.25),
+                                 0},
+                      FigureCase{"more_than_half_a_turn",
+                                 70,
+                                 10,
+                                 {40, 20, fxpipe::Top},
+                                 false,
+                                 40,
+                                 20 - 20 * std::cos(1.75),
+                                 0},
+                      // Radii 40 and 20: the whole cone unrolls to a half turn, and a label of 160
+                      // on the top rim (4 rad) is 160 - 40 pi longer than that rim.
+                      FigureCase{"overlapping_cone",
+                                 160,
+                                 20,
+                                 {40, 20, fxpipe::Top},
+                                 false,
+                                 80,
+                                 40 - 40 * std::cos(2.0),
+                                 160 - 40 * kPi}),
     tessaly::test::caseName);
 
 TEST(SectorFigures, RefusesWhatTheConeCheckRefuses) {
@@ -134,7 +164,8 @@ TEST_P(SectorOutlineCases, LiesOnTheReferenceSector) {
     EXPECT_NEAR(o.points.front().x, o.points.back().x, 1e-9) << "closed";
     EXPECT_NEAR(o.points.front().y, o.points.back().y, 1e-9);
     double worst = 0;
-    forEachSample(o, [&](const Point& p) { worst = std::max(worst, ref.distanceToOutline(p.x, p.y)); });
+    forEachSample(
+        o, [&](const Point& p) { worst = std::max(worst, ref.distanceToOutline(p.x, p.y)); });
     EXPECT_LT(worst, 1e-5);
     // Reaches all four corners.
     for (double radius : {ref.inner, ref.outer}) {
@@ -169,15 +200,13 @@ TEST_P(SectorOutlineCases, GrownStaysItsOffsetAwayAllRound) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SectorOutlineCases,
-    ::testing::Values(OutlineCase{"cup_top", {226.77, 170.08, fxpipe::Top}, Fit::Top,
-                                  {10, 20, 260, 290}},
-                      OutlineCase{"cup_middle", {226.77, 170.08, fxpipe::Middle}, Fit::Middle,
-                                  {-40, 0, 210, 269}},
-                      OutlineCase{"bowl_downward", {80, 120, fxpipe::Bottom}, Fit::Bottom,
-                                  {0, 0, 200, 50}},
-                      OutlineCase{"wide_fan", {40, 20, fxpipe::Top}, Fit::Top, {0, 0, 50, 10}},
-                      OutlineCase{"lampshade", {850, 425, fxpipe::Bottom}, Fit::Bottom,
-                                  {0, 0, 1300, 560}}),
+    ::testing::Values(
+        OutlineCase{"cup_top", {226.77, 170.08, fxpipe::Top}, Fit::Top, {10, 20, 260, 290}},
+        OutlineCase{
+            "cup_middle", {226.77, 170.08, fxpipe::Middle}, Fit::Middle, {-40, 0, 210, 269}},
+        OutlineCase{"bowl_downward", {80, 120, fxpipe::Bottom}, Fit::Bottom, {0, 0, 200, 50}},
+        OutlineCase{"wide_fan", {40, 20, fxpipe::Top}, Fit::Top, {0, 0, 50, 10}},
+        OutlineCase{"lampshade", {850, 425, fxpipe::Bottom}, Fit::Bottom, {0, 0, 1300, 560}}),
     tessaly::test::caseName);
 
 TEST(SectorOutline, OfACylinderIsTheLabelGrownEvenly) {
