@@ -254,6 +254,18 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
         *parsed = result;
         return true;
     }
+    // The output file: named, of a kind Easel writes, and --dpi only for a PNG.
+    auto outputChecked = [&](const char* what) {
+        if (b.output.isEmpty())
+            return fail(QString("--output is missing: where should %1 go?").arg(what));
+        const std::optional<Format> format = formatOf(b.output);
+        if (!format)
+            return fail(QString("--output must end in .svg, .png or .pdf: %1").arg(b.output));
+        if (dpiGiven && *format != Format::Png)
+            return fail("--dpi applies to PNG output only");
+        *parsed = result;
+        return true;
+    };
     if (makeTemplate) {
         result.mode = EaselArguments::Mode::Template;
         if (batch || !positional.isEmpty() || !b.select.isEmpty() || b.artboard)
@@ -262,15 +274,7 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
                 "or --artboard");
         if (b.top.isEmpty() || b.bottom.isEmpty() || b.height.isEmpty())
             return fail("--template needs the cup's --top, --bottom and --height");
-        if (b.output.isEmpty())
-            return fail("--output is missing: where should the template go?");
-        const std::optional<Format> format = formatOf(b.output);
-        if (!format)
-            return fail(QString("--output must end in .svg, .png or .pdf: %1").arg(b.output));
-        if (dpiGiven && *format != Format::Png)
-            return fail("--dpi applies to PNG output only");
-        *parsed = result;
-        return true;
+        return outputChecked("the template");
     }
     if (!b.height.isEmpty() || !b.gap.isEmpty())
         return fail(
@@ -292,15 +296,7 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
     if (b.select.isEmpty() == !b.artboard)
         return fail(b.artboard ? "choose either --select or --artboard, not both"
                                : "choose the artwork: --select NAME or --artboard [N]");
-    if (b.output.isEmpty())
-        return fail("--output is missing: where should the result go?");
-    const std::optional<Format> format = formatOf(b.output);
-    if (!format)
-        return fail(QString("--output must end in .svg, .png or .pdf: %1").arg(b.output));
-    if (dpiGiven && *format != Format::Png)
-        return fail("--dpi applies to PNG output only");
-    *parsed = result;
-    return true;
+    return outputChecked("the result");
 }
 
 QString labelScript(const BatchOptions& options) {

@@ -131,14 +131,18 @@ int runTemplate(const BatchOptions& options, QTextStream& err) {
         return kExitUsage;
     }
     const Document document = print::cupTemplate(cup, *artboard);
+    // A picture shows the guides too.
+    const double margin = cup.bleed > 0 ? cup.bleed + 1 : 0;
+    const Rect area{artboard->x0 - margin, artboard->y0 - margin, artboard->x1 + margin,
+                    artboard->y1 + margin};
     const QString suffix = QFileInfo(options.output).suffix().toLower();
     bool written = false;
     if (suffix == QLatin1String("svg"))
         written = writeSvgFile(document, options.output, &error);
     else if (suffix == QLatin1String("png"))
-        written = writePngFile(document, *artboard, options.dpi, options.output, &error);
+        written = writePngFile(document, area, options.dpi, options.output, &error);
     else
-        written = writePdfFile(document, *artboard, options.output, &error);
+        written = writePdfFile(document, area, options.output, &error);
     if (!written) {
         say(error);
         return kExitOutput;

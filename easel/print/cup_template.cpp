@@ -32,20 +32,26 @@ Document cupTemplate(const CupMeasurements& cup, const Rect& artboard) {
     doc.addArtboard(QStringLiteral("Template"), artboard);
     doc.setActiveArtboard(0);
     if (cup.bleed > 0) {
+        // The trim (the artboard's edge, where the cut line will run once bent) and the bleed
+        // around it, in a locked layer that a job on the artboard leaves out.
         const LayerId guides = doc.addLayer(QStringLiteral("Bleed Guides"));
-        Art outline;
-        outline.type = ArtType::Path;
-        outline.name = QStringLiteral("Bleed");
-        outline.closed = true;
-        const double b = cup.bleed;
-        for (const QPointF& p :
-             {QPointF(artboard.x0 - b, artboard.y0 - b), QPointF(artboard.x1 + b, artboard.y0 - b),
-              QPointF(artboard.x1 + b, artboard.y1 + b), QPointF(artboard.x0 - b, artboard.y1 + b)})
-            outline.anchors.push_back(Anchor{p, p, p, true});
-        outline.style.strokePaint = true;
-        outline.style.stroke = {plugin::host::ColorKind::Rgb, 0, 0.68, 0.94};
-        outline.style.strokeWidth = 0.5;
-        doc.addArt(doc.layer(guides)->group, outline);
+        auto guide = [&](const QString& name, double grow, const plugin::host::Color& colour) {
+            Art outline;
+            outline.type = ArtType::Path;
+            outline.name = name;
+            outline.closed = true;
+            for (const QPointF& p : {QPointF(artboard.x0 - grow, artboard.y0 - grow),
+                                     QPointF(artboard.x1 + grow, artboard.y0 - grow),
+                                     QPointF(artboard.x1 + grow, artboard.y1 + grow),
+                                     QPointF(artboard.x0 - grow, artboard.y1 + grow)})
+                outline.anchors.push_back(Anchor{p, p, p, true});
+            outline.style.strokePaint = true;
+            outline.style.stroke = colour;
+            outline.style.strokeWidth = 0.5;
+            doc.addArt(doc.layer(guides)->group, outline);
+        };
+        guide(QStringLiteral("Trim"), 0, {plugin::host::ColorKind::Rgb, 0.6, 0.6, 0.6});
+        guide(QStringLiteral("Bleed"), cup.bleed, {plugin::host::ColorKind::Rgb, 0, 0.68, 0.94});
         doc.layer(guides)->editable = false;
     }
     doc.addLayer(QStringLiteral("Artwork"));

@@ -409,6 +409,7 @@ TEST_F(EaselPrint, TemplateBleedGuidesAreLockedOutsideTheArtboard) {
     ASSERT_NE(guides, nullptr);
     EXPECT_FALSE(guides->editable) << "a job on the artboard leaves the guides alone";
     const easel::Rect board = doc.artboards().at(0).bounds;
+    EXPECT_EQ(doc.art(guides->group)->members.size(), 2u) << "the trim and the bleed";
     const easel::Rect outline = doc.bounds(guides->group);
     EXPECT_NEAR(board.x0 - outline.x0, 3 * kMm, 1e-6);
     EXPECT_NEAR(outline.y1 - board.y1, 3 * kMm, 1e-6);
