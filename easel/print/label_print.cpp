@@ -297,8 +297,8 @@ QStringList dimensionsText(const plugin::SectorFigures& f, int16_t units) {
         lines << "outer radius " + describeLength(f.outerRadius, units);
         lines << "inner radius " + describeLength(f.innerRadius, units);
         lines << QString("angle %1 degrees").arg(number(f.angle * 180 / plugin::kPi));
+        lines << "chord " + describeLength(f.chord, units);
     }
-    lines << "chord " + describeLength(f.chord, units);
     lines << QString("bounding box %1 x %2")
                  .arg(describeLength(f.boxWidth, units), describeLength(f.boxHeight, units));
     lines << "slant height " + describeLength(f.slantHeight, units);

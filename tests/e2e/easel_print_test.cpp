@@ -169,6 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct BleedCase {
     const char* name;
+    double top, bottom;  // mm
     const char* bleed;
     double bleedMm;  // the clip's offset
     const char* align;
@@ -186,15 +187,16 @@ class EaselBleed : public EaselPrint, public ::testing::WithParamInterface<Bleed
 // perpendicular beyond the straight edges, from their top to their bottom.
 TEST_P(EaselBleed, IsUniformAlongAllFourEdges) {
     const BleedCase& c = GetParam();
-    const EaselRun r = run(job(dir.path(), {"--top", "80mm", "--bottom", "60mm", "--align", c.align,
-                                            "--bleed", c.bleed, "--output", path("out.svg")}));
+    const EaselRun r = run(job(
+        dir.path(), {"--top", QString("%1mm").arg(c.top), "--bottom", QString("%1mm").arg(c.bottom),
+                     "--align", c.align, "--bleed", c.bleed, "--output", path("out.svg")}));
     ASSERT_TRUE(r.finished);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 
     const easel::Document doc = readBack("out.svg");
     const easel::Rect R = doc.artboards().at(0).bounds;
     const ReferenceSector ref =
-        test::referenceSector(80 * kMm, 60 * kMm, c.fit, R.x0, R.y0, R.x1, R.y1);
+        test::referenceSector(c.top * kMm, c.bottom * kMm, c.fit, R.x0, R.y0, R.x1, R.y1);
     const easel::Art* envelope = labelEnvelope(doc);
     ASSERT_NE(envelope, nullptr);
     const easel::Art* background = findInContents(doc, *envelope, "background");
@@ -248,10 +250,11 @@ TEST_P(EaselBleed, IsUniformAlongAllFourEdges) {
 // With a bleed wider than the art, the art keeps its 3 mm and the rest of the band stays empty.
 INSTANTIATE_TEST_SUITE_P(
     Cases, EaselBleed,
-    ::testing::Values(BleedCase{"fitted_to_top", "3mm", 3, "top", Fit::Top},
-                      BleedCase{"fitted_to_middle", "3mm", 3, "middle", Fit::Middle},
-                      BleedCase{"wider_than_the_art", "5mm", 5, "bottom", Fit::Bottom},
-                      BleedCase{"in_the_documents_unit", "3", 3, "top", Fit::Top}),
+    ::testing::Values(BleedCase{"fitted_to_top", 80, 60, "3mm", 3, "top", Fit::Top},
+                      BleedCase{"fitted_to_middle", 80, 60, "3mm", 3, "middle", Fit::Middle},
+                      BleedCase{"wider_than_the_art", 80, 60, "5mm", 5, "bottom", Fit::Bottom},
+                      BleedCase{"in_the_documents_unit", 80, 60, "3", 3, "top", Fit::Top},
+                      BleedCase{"bowl_widening_downward", 60, 90, "3mm", 3, "middle", Fit::Middle}),
     tessaly::test::caseName);
 
 TEST_F(EaselPrint, DimensionsComeInWordsAndAsJsonBeforeTheAnswer) {
