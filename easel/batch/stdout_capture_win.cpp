@@ -1,54 +1,23 @@
-#include "stdout_capture.h"
-
 #include <io.h>
 
-#include <cstdio>
+#include "stdout_capture_platform.h"
 
-namespace easel {
+namespace easel::platform {
 
-namespace {
-constexpr int kStdout = 1;
-}  // namespace
-
-StdoutCapture::StdoutCapture() {
-    std::fflush(stdout);
-    FILE* file = std::tmpfile();
-    if (!file)
-        return;
-    saved_ = ::_dup(kStdout);
-    if (saved_ < 0 || ::_dup2(::_fileno(file), kStdout) < 0) {
-        if (saved_ >= 0)
-            ::_close(saved_);
-        saved_ = -1;
-        std::fclose(file);
-        return;
-    }
-    file_ = file;
+int stdoutDescriptor() {
+    return 1;
+}
+int duplicate(int fd) {
+    return ::_dup(fd);
+}
+bool redirect(int from, int to) {
+    return ::_dup2(from, to) >= 0;
+}
+void closeDescriptor(int fd) {
+    ::_close(fd);
+}
+int descriptorOf(std::FILE* file) {
+    return ::_fileno(file);
 }
 
-StdoutCapture::~StdoutCapture() {
-    const QByteArray rest = finish();
-    std::fwrite(rest.constData(), 1, static_cast<size_t>(rest.size()), stdout);
-    std::fflush(stdout);
-}
-
-QByteArray StdoutCapture::finish() {
-    QByteArray captured;
-    if (saved_ < 0)
-        return captured;
-    std::fflush(stdout);
-    ::_dup2(saved_, kStdout);
-    ::_close(saved_);
-    saved_ = -1;
-    FILE* file = static_cast<FILE*>(file_);
-    file_ = nullptr;
-    std::rewind(file);
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        captured.append(buffer, static_cast<int>(n));
-    std::fclose(file);
-    return captured;
-}
-
-}  // namespace easel
+}  // namespace easel::platform

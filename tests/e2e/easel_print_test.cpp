@@ -420,6 +420,14 @@ TEST_F(EaselPrint, TemplateBleedGuidesAreLockedOutsideTheArtboard) {
     EXPECT_NEAR(d.value("verticalHeight").toObject().value("mm").toDouble(), 95, 1e-9);
 }
 
+TEST_F(EaselPrint, HelpNamesThePrintOptions) {
+    const EaselRun r = run({"--help"});
+    ASSERT_EQ(r.exitCode, 0);
+    for (const char* option : {"--cut-line", "--bleed LENGTH", "--strict", "--template",
+                               "--height LENGTH", "--gap LENGTH"})
+        EXPECT_TRUE(r.out.contains(option)) << option;
+}
+
 struct BadPrintRun {
     const char* name;
     QStringList arguments;  // "@" stands for the temporary folder
