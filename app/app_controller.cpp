@@ -9,6 +9,7 @@
 #include "app_update_checker_bridge.h"
 #include "command_line.h"
 #include "envelope.h"
+#include "label_dimensions.h"
 #include "logger.h"
 #include "qt_error_handling.h"
 #include "server_connection.h"
@@ -229,4 +230,8 @@ void AppController::shutdown() {
     // The window stores its position as it goes.
     window_.reset();
     toolbox::logstream(toolbox::log_level::information) << "App is closing";
+}
+
+QVariantMap AppController::dimensions() const {
+    return labelDimensions(labelWidth_, labelHeight_, diameterTop_, diameterBottom_, alignment_);
 }

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 
 #include "about_presenter.h"
 #include "host_watch.h"
@@ -47,6 +48,8 @@ class AppController : public QObject {
     Q_PROPERTY(bool overlaps READ overlaps NOTIFY statusChanged)
     Q_PROPERTY(double circumference READ circumference NOTIFY statusChanged)
     Q_PROPERTY(QString error READ error NOTIFY statusChanged)
+    // The label's sector for the status rows (see label_dimensions.h), in points.
+    Q_PROPERTY(QVariantMap dimensions READ dimensions NOTIFY statusChanged)
 
 public:
     // The controller of the process, created on the first call: in RunMode::Plugin that
@@ -92,6 +95,7 @@ public:
     bool overlaps() const { return overlaps_; }
     double circumference() const { return circumference_; }
     QString error() const { return error_; }
+    QVariantMap dimensions() const;
 
     // A real change is stored, announced and sent to the plug-in before the call returns;
     // an equal value does nothing. Alignment is clamped to 0..2 first.

@@ -178,6 +178,131 @@ Item {
                     }
                 }
 
+                // The sector to cut, worked out by the application from the figures above:
+                // four compact rows of two figures each.
+                GridLayout {
+                    id: sector
+                    objectName: "sectorRows"
+                    property var d: app.dimensions
+                    function length(points) {
+                        return "%1 %2".arg(Number(points * app.unitScale).toFixed(2))
+                                      .arg(app.unitName)
+                    }
+                    Layout.fillWidth: true
+                    visible: app.error === "" && d.chord !== undefined
+                    columns: 4
+                    columnSpacing: 8
+                    rowSpacing: 4
+
+                    Label {
+                        text: "Outer radius"
+                        Layout.minimumWidth: 0
+                        elide: Text.ElideRight
+                        font.pixelSize: 11
+                    }
+                    Label {
+                        objectName: "outerRadius"
+                        Layout.minimumWidth: 0
+                        elide: Text.ElideRight
+                        text: sector.d.flat ? "\u2014" : sector.length(sector.d.outerRadius)
+                        font.pixelSize: 11
+                    }
+                    Label {
+                        text: "Inner radius"
+                        Layout.minimumWidth: 0
+                        elide: Text.ElideRight
+                        font.pixelSize: 11
+                    }
+                    Label {
+                        objectName: "innerRadius"
+                        Layout.minimumWidth: 0
+                        elide: Text.ElideRight
+                        text: sector.d.flat ? "\u2014" : sector.length(sector.d.innerRadius)
+                        font.pixelSize: 11
+                    }
+                    Label {
+                        text: "Angle"
+                        Layout.minimumWidth: 0
+                        elide: Text.ElideRight
+                        font.pixelSize: 11
+                    }
+                    Label {
+                        objectName: "angle"
+                        Layout.minimumWidth: 0
+                        elide: Text.ElideRight
+                        text: sector.d.flat ? "\u2014" : "%1\u00b0".arg(Number(sector.d.angle).toFixed(2))
+                        font.pixelSize: 11
+                    }
+                    Label {
+                        text: "Chord"
+                        Layout.minimumWidth: 0
+                        elide: Text.ElideRight
+                        font.pixelSize: 11
+                    }
+                    Label {
+                        objectName: "chord"
+                        Layout.minimumWidth: 0
+                        elide: Text.ElideRight
+                        text: sector.length(sector.d.chord)
+                        font.pixelSize: 11
+                    }
+                    Label {
+                        text: "Slant height"
+                        Layout.minimumWidth: 0
+                        elide: Text.ElideRight
+                        font.pixelSize: 11
+                    }
+                    Label {
+                        objectName: "slantHeight"
+                        Layout.minimumWidth: 0
+                        elide: Text.ElideRight
+                        text: sector.length(sector.d.slantHeight)
+                        font.pixelSize: 11
+                    }
+                    Label {
+                        text: "Vertical height"
+                        Layout.minimumWidth: 0
+                        elide: Text.ElideRight
+                        font.pixelSize: 11
+                    }
+                    Label {
+                        objectName: "verticalHeight"
+                        Layout.minimumWidth: 0
+                        elide: Text.ElideRight
+                        text: sector.length(sector.d.verticalHeight)
+                        font.pixelSize: 11
+                    }
+                    Label {
+                        text: "Bounding box"
+                        Layout.minimumWidth: 0
+                        elide: Text.ElideRight
+                        font.pixelSize: 11
+                    }
+                    Label {
+                        objectName: "boundingBox"
+                        Layout.minimumWidth: 0
+                        elide: Text.ElideRight
+                        text: "%1 \u00d7 %2".arg(Number(sector.d.boxWidth * app.unitScale).toFixed(2))
+                                             .arg(sector.length(sector.d.boxHeight))
+                        font.pixelSize: 11
+                    }
+                    Label {
+                        text: "Overlap"
+                        Layout.minimumWidth: 0
+                        elide: Text.ElideRight
+                        color: sector.d.overlap > 0 ? "#faca43" : Theme.text
+                        font.pixelSize: 11
+                    }
+                    Label {
+                        objectName: "overlapLength"
+                        Layout.minimumWidth: 0
+                        elide: Text.ElideRight
+                        text: sector.d.overlap > 0 ? sector.length(sector.d.overlap) : "none"
+                        color: sector.d.overlap > 0 ? "#faca43" : Theme.text
+                        font.pixelSize: 11
+                    }
+                }
+
                 Label {
                     objectName: "errorText"
                     Layout.fillWidth: true

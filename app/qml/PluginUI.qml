@@ -17,11 +17,11 @@ Rectangle {
     ]
 
     width: 600
-    height: 430
+    height: 520
     color: "#303038"
 
     Component.onCompleted: {
-        app.window.resize(600, 430)
+        app.window.resize(600, 520)
         app.requestInformation()
         // Absent from builds without the update checker.
         if (app.updates)

@@ -13,9 +13,12 @@
 #include "diameter_limits.h"
 #include "document.h"
 #include "easel_host.h"
+#include "label_print.h"
 #include "plugin_loader.h"
+#include "print_steps.h"
 #include "registry_stand_in.h"
 #include "renderer.h"
+#include "stdout_capture.h"
 #include "svg.h"
 
 namespace easel {
@@ -24,7 +27,6 @@ namespace {
 
 constexpr char kFromSelection[] = "Make From Selection...";
 constexpr char kFromArtboard[] = "Make From Selected Artboard...";
-constexpr char kEnvelopeName[] = "Tessaly";
 
 // A diameter as the label script takes it: a plain decimal number and an optional unit.
 // Anything else is refused here, because the value becomes part of the script.
@@ -66,17 +68,6 @@ std::optional<Format> formatOf(const QString& path) {
     return std::nullopt;
 }
 
-// The envelopes named like the plug-in's, by id (ids are never reused).
-std::set<ArtId> labelEnvelopes(const Document& doc) {
-    std::set<ArtId> found;
-    doc.walk([&](const Art& a) {
-        if (a.type == ArtType::Envelope && a.name == QLatin1String(kEnvelopeName))
-            found.insert(a.id);
-        return true;
-    });
-    return found;
-}
-
 // Sets an environment variable for the plug-in's child and puts the old value back when done.
 class ScopedEnvironment {
 public:
@@ -105,7 +96,10 @@ QString usageText() {
     return QStringLiteral(
         "Usage: easel --batch INPUT.svg (--select NAME ... | --artboard [N])\n"
         "             [--top LENGTH] [--bottom LENGTH] [--align top|middle|bottom] [--cancel]\n"
+        "             [--cut-line] [--bleed LENGTH] [--strict]\n"
         "             --output OUTPUT.svg|.png|.pdf [--dpi N]\n"
+        "       easel --template --top LENGTH --bottom LENGTH --height LENGTH [--align EDGE]\n"
+        "             [--gap LENGTH] [--bleed LENGTH] --output OUTPUT.svg|.png|.pdf [--dpi N]\n"
         "       easel [FILE.svg]\n"
         "       easel --help | --version\n"
         "\n"
@@ -131,8 +125,24 @@ QString usageText() {
         "                   bent label reaches beyond it)\n"
         "  --dpi N          the resolution of a PNG in dots per inch (default 72)\n"
         "\n"
-        "The last line on standard output is the application's last answer, in JSON; messages\n"
-        "go to standard error.\n"
+        "Ready to print and cut (a committed job always says its sector's dimensions):\n"
+        "  --cut-line       add a layer \"CutContour\" with the sector's outline as one closed\n"
+        "                   path, a 0.25 pt hairline in 100% magenta\n"
+        "  --bleed LENGTH   let the art beyond the label's edges show this far all round, and\n"
+        "                   clip it there\n"
+        "  --strict         refuse a label that overlaps itself (exit code 1, nothing written)\n"
+        "                   instead of warning about it\n"
+        "\n"
+        "--template writes an empty artboard that a job on the same cup bends to fit it\n"
+        "exactly: as high as the cup's side and as wide as the fitted circumference.\n"
+        "  --height LENGTH  the cup's height, measured straight up beside it\n"
+        "  --gap LENGTH     leave this much of the circumference bare at the seam\n"
+        "  --bleed LENGTH   add bleed guides this far outside the artboard\n"
+        "Lengths without a unit are in the document's unit (for --template, the unit of\n"
+        "--height).\n"
+        "\n"
+        "The last line on standard output is the application's last answer, in JSON; the line\n"
+        "before it, the sector's dimensions. Messages go to standard error.\n"
         "\n"
         "Exit codes: 0 the label was made and written; 1 the job was cancelled or the cone\n"
         "refused; 2 bad arguments; 3 the input cannot be read or lacks the named art or\n"
@@ -145,7 +155,7 @@ QString usageText() {
 bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QString* error) {
     EaselArguments result;
     BatchOptions& b = result.batch;
-    bool batch = false, help = false, dpiGiven = false;
+    bool batch = false, help = false, dpiGiven = false, makeTemplate = false;
     QStringList positional;
     auto fail = [&](const QString& why) {
         *error = why;
@@ -180,6 +190,22 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
             help = true;
         } else if (arg == QLatin1String("--cancel") && flag()) {
             b.cancel = true;
+        } else if (arg == QLatin1String("--template") && flag()) {
+            makeTemplate = true;
+        } else if (arg == QLatin1String("--cut-line") && flag()) {
+            b.cutLine = true;
+        } else if (arg == QLatin1String("--strict") && flag()) {
+            b.strict = true;
+        } else if (arg == QLatin1String("--bleed") || arg == QLatin1String("--gap") ||
+                   arg == QLatin1String("--height")) {
+            QString text, why;
+            if (!value(&text))
+                return fail(arg + " needs a length, e.g. 3mm");
+            if (!checkPrintLength(arg, text, &why))
+                return fail(why);
+            (arg == QLatin1String("--bleed") ? b.bleed
+             : arg == QLatin1String("--gap") ? b.gap
+                                             : b.height) = text.trimmed();
         } else if (arg == QLatin1String("--select")) {
             QString name;
             if (!value(&name) || name.isEmpty())
@@ -248,6 +274,31 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
         *parsed = result;
         return true;
     }
+    // The output file: named, of a kind Easel writes, and --dpi only for a PNG.
+    auto outputChecked = [&](const char* what) {
+        if (b.output.isEmpty())
+            return fail(QString("--output is missing: where should %1 go?").arg(what));
+        const std::optional<Format> format = formatOf(b.output);
+        if (!format)
+            return fail(QString("--output must end in .svg, .png or .pdf: %1").arg(b.output));
+        if (dpiGiven && *format != Format::Png)
+            return fail("--dpi applies to PNG output only");
+        *parsed = result;
+        return true;
+    };
+    if (makeTemplate) {
+        result.mode = EaselArguments::Mode::Template;
+        if (batch || !positional.isEmpty() || !b.select.isEmpty() || b.artboard)
+            return fail(
+                "--template makes a new document: it takes no input, --batch, --select "
+                "or --artboard");
+        if (b.top.isEmpty() || b.bottom.isEmpty() || b.height.isEmpty())
+            return fail("--template needs the cup's --top, --bottom and --height");
+        return outputChecked("the template");
+    }
+    if (!b.height.isEmpty() || !b.gap.isEmpty())
+        return fail(
+            QString("%1 belongs to --template").arg(b.height.isEmpty() ? "--gap" : "--height"));
     if (!batch) {
         result.mode = EaselArguments::Mode::Window;
         result.files = positional;
@@ -265,15 +316,7 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
     if (b.select.isEmpty() == !b.artboard)
         return fail(b.artboard ? "choose either --select or --artboard, not both"
                                : "choose the artwork: --select NAME or --artboard [N]");
-    if (b.output.isEmpty())
-        return fail("--output is missing: where should the result go?");
-    const std::optional<Format> format = formatOf(b.output);
-    if (!format)
-        return fail(QString("--output must end in .svg, .png or .pdf: %1").arg(b.output));
-    if (dpiGiven && *format != Format::Png)
-        return fail("--dpi applies to PNG output only");
-    *parsed = result;
-    return true;
+    return outputChecked("the result");
 }
 
 QString labelScript(const BatchOptions& options) {
@@ -357,15 +400,16 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
         return kExitNoPlugin;
     }
 
-    const std::set<ArtId> before = labelEnvelopes(document);
+    const std::set<ArtId> before = print::labelEnvelopes(document);
     bool ran = false;
+    // The companion's answer must stay the last line of standard output, below the
+    // dimensions, which are known only once the job is over.
+    StdoutCapture capture;
     {
         // The companion is the plug-in's child and inherits the script from here.
         const ScopedEnvironment script("TESSALY_SCRIPT", labelScript(options).toUtf8());
         err.flush();
-        std::fflush(stdout);
         ran = loader.runMenuCommand(command);
-        std::fflush(stdout);
     }
     loader.shutDown();
     if (!ran) {
@@ -374,11 +418,28 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
     }
 
     ArtId label = kNoArt;
-    for (ArtId id : labelEnvelopes(document)) {
+    for (ArtId id : print::labelEnvelopes(document)) {
         if (!before.count(id))
             label = id;
     }
     const bool committed = label != kNoArt;
+    Rect labelExtent;
+    if (committed) {
+        QByteArray dimensions;
+        const std::optional<Rect> ready =
+            prepareForPrint(document, label, options, say, &dimensions);
+        QByteArray output = capture.finish();
+        if (!dimensions.isEmpty()) {
+            // Just above the answer, the last line.
+            const int last = output.lastIndexOf('\n', output.size() - 2) + 1;
+            output.insert(last, dimensions + '\n');
+        }
+        std::fwrite(output.constData(), 1, static_cast<size_t>(output.size()), stdout);
+        std::fflush(stdout);
+        if (!ready)
+            return kExitNotCommitted;
+        labelExtent = *ready;
+    }
     if (!committed && !options.cancel) {
         say("the label job was not committed (the cone was refused or the job failed); "
             "nothing written");
@@ -388,12 +449,9 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
     // A label bent onto a cone reaches beyond the rectangle it was made from (in artboard mode,
     // the artboard itself): the picture takes in all of it that shows.
     Rect area = outputArea(document);
-    if (committed) {
-        bool empty = true;
-        const Rect bent = paintedBounds(document, label, &empty);
+    if (committed && labelExtent.width() > 0) {
         bool none = false;
-        if (!empty)
-            unite(area, none, bent);
+        unite(area, none, labelExtent);
     }
     bool written = false;
     switch (*formatOf(options.output)) {
@@ -436,6 +494,12 @@ int easelMain(int argc, char** argv, WindowMain window) {
     if (parsed.mode == EaselArguments::Mode::Help) {
         out << usageText() << Qt::flush;
         return kExitCommitted;
+    }
+    if (parsed.mode == EaselArguments::Mode::Template) {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "minimal");
+        QGuiApplication app(argc, argv);
+        return runTemplate(parsed.batch, err);
     }
     if (parsed.mode == EaselArguments::Mode::Window) {
         if (window != nullptr)

@@ -5,7 +5,9 @@
 //
 //   easel --batch INPUT.svg (--select NAME ... | --artboard [N]) [--top LENGTH]
 //         [--bottom LENGTH] [--align top|middle|bottom] [--cancel]
-//         --output OUT.svg|.png|.pdf [--dpi N]
+//         [--cut-line] [--bleed LENGTH] [--strict] --output OUT.svg|.png|.pdf [--dpi N]
+//   easel --template --top LENGTH --bottom LENGTH --height LENGTH [--align EDGE]
+//         [--gap LENGTH] [--bleed LENGTH] --output OUT.svg|.png|.pdf [--dpi N]
 //
 // The job is the plug-in's own menu command, run as a user would run it in the window: the
 // plug-in starts its companion application, which plays the user from the label script that
@@ -45,10 +47,17 @@ struct BatchOptions {
     bool cancel = false;
     QString output;
     double dpi = 72;  // PNG only
+
+    // Print production (checked lengths as typed, empty when not given).
+    bool cutLine = false;  // add the "CutContour" layer
+    QString bleed;         // let the art show this far beyond the label's edges
+    bool strict = false;   // refuse an overlapping label
+    QString height;        // --template: the cup's vertical height
+    QString gap;           // --template: left bare at the seam
 };
 
 struct EaselArguments {
-    enum class Mode { Batch, Help, Window };
+    enum class Mode { Batch, Help, Window, Template };
     Mode mode = Mode::Window;
     BatchOptions batch;
     QStringList files;  // Window: the drawings to open

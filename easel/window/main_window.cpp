@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -18,6 +19,7 @@
 
 #include "canvas.h"
 #include "easel_host.h"
+#include "label_print.h"
 #include "plugin_loader.h"
 #include "registry_stand_in.h"
 #include "renderer.h"
@@ -61,6 +63,10 @@ MainWindow::MainWindow(EaselHost& host, PluginLoader* loader, QWidget* parent)
     artboards_ = new QComboBox(bar);
     artboards_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     bar->addWidget(artboards_);
+    bar->addSeparator();
+    cutLine_ = new QCheckBox(tr("Cut line"), bar);
+    cutLine_->setToolTip(tr("Add the label's cut line (layer \"CutContour\") after a job"));
+    bar->addWidget(cutLine_);
     connect(artboards_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
         if (index >= 0 && index < static_cast<int>(document_->artboards().size())) {
             document_->setActiveArtboard(index);
@@ -238,8 +244,11 @@ void MainWindow::fillMenu(QMenu* menu, const QString& group) {
             if (!loader_)
                 return;
             jobRunning_ = true;
+            const std::set<ArtId> before = print::labelEnvelopes(*document_);
             loader_->runMenuItem(handle);
             jobRunning_ = false;
+            if (cutLine_->isChecked())
+                print::addCutLinesToNewLabels(*document_, before);
             // The job may take the document through many states; the window shows the last.
             documentChanged();
         });

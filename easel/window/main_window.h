@@ -17,6 +17,7 @@
 
 #include "document.h"
 
+class QCheckBox;
 class QComboBox;
 class QMenu;
 
@@ -45,6 +46,8 @@ public:
     // The Object menu: the plug-ins' items, and the submenus they made for their groups.
     QMenu* objectMenu() const { return objectMenu_; }
     QComboBox* artboardChooser() const { return artboards_; }
+    // Ticked: each job that commits a label also gets the label's cut line.
+    QCheckBox* cutLineBox() const { return cutLine_; }
     QString fileName() const { return file_; }
 
 public slots:
@@ -80,6 +83,7 @@ private:
     Canvas* canvas_ = nullptr;
     QMenu* objectMenu_ = nullptr;
     QComboBox* artboards_ = nullptr;
+    QCheckBox* cutLine_ = nullptr;
     QAction* undo_ = nullptr;
     QAction* redo_ = nullptr;
     QStringList builtShape_;

@@ -11,7 +11,9 @@
 #include <QString>
 #include <QUrl>
 #include <QVariant>
+#include <QVariantMap>
 
+#include "label_dimensions.h"
 #include "settings.h"
 
 namespace tessaly::test {
@@ -75,8 +77,12 @@ class FakeApp : public QObject {
     Q_PROPERTY(bool overlaps MEMBER overlaps NOTIFY statusChanged)
     Q_PROPERTY(double circumference MEMBER circumference NOTIFY statusChanged)
     Q_PROPERTY(QString error MEMBER error NOTIFY statusChanged)
+    Q_PROPERTY(QVariantMap dimensions READ dimensions NOTIFY statusChanged)
 
 public:
+    QVariantMap dimensions() const {
+        return labelDimensions(labelWidth, labelHeight, diameterTop_, diameterBottom_, alignment_);
+    }
     QObject* window() { return &fakeWindow; }
     Settings* settings() { return &realSettings; }
     QObject* updates() { return withUpdates ? &fakeUpdates : nullptr; }

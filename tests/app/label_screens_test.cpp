@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -76,14 +77,14 @@ struct SettingsFolder {
 
 class Scene : public ::testing::Test {
 protected:
-    // Loads qrc:/qml/<file> with the stand-in as "app" and shows it, 600 x 430.
+    // Loads qrc:/qml/<file> with the stand-in as "app" and shows it, 600 x 520.
     void load(const QString& file) {
         initScenes();
         view = std::make_unique<QmlWidget>(nullptr, nullptr);
         view->rootContext()->setContextProperty("app", &app);
         view->setSource(QUrl("qrc:/qml/" + file));
         ASSERT_EQ(view->status(), QQuickWidget::Ready);
-        view->resize(600, 430);
+        view->resize(600, 520);
         ASSERT_TRUE(tessaly::test::showActive(*view));
     }
 
@@ -109,7 +110,7 @@ protected:
 TEST_F(Scene, StartsBySizingTheWindowAskingThePluginAndCheckingForUpdates) {
     load("PluginUI.qml");
 
-    EXPECT_THAT(app.fakeWindow.sizes, ElementsAre(QSize(600, 430)));
+    EXPECT_THAT(app.fakeWindow.sizes, ElementsAre(QSize(600, 520)));
     EXPECT_THAT(app.calls, ElementsAre("requestInformation"));
     EXPECT_EQ(app.fakeUpdates.checks, 1);
     EXPECT_EQ(text("pageTitle"), "Tessaly Maker");
@@ -174,13 +175,22 @@ TEST_F(Scene, EachEditWritesTheControllerOnceInPoints) {
 TEST_F(Scene, TheLabelPageFitsTheWindowWithItsMargin) {
     load("PluginUI.qml");
     app.inform(314.15, 100, kMillimetresPerPoint, "mm");
+    app.setDiameterTop(80);
+    app.setDiameterBottom(60);
     app.answer(false, true, 300);
     for (const char* name : {"cancelButton", "commitButton", "circumferenceRow"}) {
         QQuickItem* it = item(name);
         const QRectF box = it->mapRectToScene(QRectF(0, 0, it->width(), it->height()));
-        EXPECT_LE(box.bottom(), 430 - 16) << name;
+        EXPECT_LE(box.bottom(), 520 - 16) << name;
         EXPECT_LE(box.right(), 600 - 16) << name;
     }
+    // The sector's rows fill the status column, whose width the rows above set; below them
+    // there is still room for the buttons.
+    QQuickItem* sector = item("sectorRows");
+    ASSERT_TRUE(sector->isVisible());
+    const QRectF rows = sector->mapRectToScene(QRectF(0, 0, sector->width(), sector->height()));
+    QQuickItem* cancel = item("cancelButton");
+    EXPECT_LT(rows.bottom(), cancel->mapToScene(QPointF(0, 0)).y());
 }
 
 TEST_F(Scene, TheAlignmentListOffersTheThreeEdgesAndFollowsTheController) {
@@ -342,6 +352,36 @@ INSTANTIATE_TEST_SUITE_P(Replies, Status,
                                            StatusCase{"overlapping", false, true, "Conical",
                                                       "YES"}),
                          tessaly::test::caseName);
+
+// A 120 x 60 mm label on a cup 80 and 60 mm across, fitted to the middle: the rims lie
+// 60 * 80 / 20 = 240 and 180 mm from the apex, and the label opens 120 / 210 rad.
+TEST_F(Scene, TheSectorRowsShowTheConesFiguresInTheDocumentsUnit) {
+    load("PluginUI.qml");
+    const double mm = 1 / kMillimetresPerPoint;
+    app.inform(120 * mm, 60 * mm, kMillimetresPerPoint, "mm");
+    app.setDiameterTop(80 * mm);
+    app.setDiameterBottom(60 * mm);
+    app.setAlignment(1);
+    app.answer(false, false, 70 * M_PI * mm);
+
+    EXPECT_TRUE(shown("sectorRows"));
+    EXPECT_EQ(text("outerRadius"), "240.00 mm");
+    EXPECT_EQ(text("innerRadius"), "180.00 mm");
+    EXPECT_EQ(text("angle"), QString("32.74\u00b0"));
+    EXPECT_EQ(text("slantHeight"), "60.00 mm");
+    EXPECT_EQ(text("verticalHeight"), "59.16 mm");
+    EXPECT_EQ(text("overlapLength"), "none");
+
+    // 120 mm on a rim 30 mm across: 120 - 30 pi too long.
+    app.setDiameterTop(30 * mm);
+    app.setDiameterBottom(25 * mm);
+    app.setAlignment(0);
+    app.answer(false, true, 30 * M_PI * mm);
+    EXPECT_EQ(text("overlapLength"), "25.75 mm");
+
+    app.answer(false, false, 0, "The resulting label intersects itself, it cannot be printed.");
+    EXPECT_FALSE(shown("sectorRows"));
+}
 
 TEST_F(Scene, AnErrorReplacesTheStatusRowsUntilAReplyClearsIt) {
     load("PluginUI.qml");

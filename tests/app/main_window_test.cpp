@@ -142,12 +142,12 @@ TEST_F(LabelWindow, FirstRunOpensAt50x50AndTakesTheSceneSize) {
 
     EXPECT_EQ(w.windowTitle(), "Tessaly Plugin");
     EXPECT_EQ(w.geometry().topLeft(), QPoint(50, 50));
-    EXPECT_EQ(w.minimumSize(), QSize(600, 430));
-    EXPECT_EQ(w.maximumSize(), QSize(600, 430));
+    EXPECT_EQ(w.minimumSize(), QSize(600, 520));
+    EXPECT_EQ(w.maximumSize(), QSize(600, 520));
     EXPECT_EQ(w.centralWidget(), w.qmlWidget());
     EXPECT_EQ(w.qmlWidget()->status(), QQuickWidget::Ready);
     w.show();
-    EXPECT_EQ(w.qmlWidget()->rootObject()->size(), QSizeF(600, 430));
+    EXPECT_EQ(w.qmlWidget()->rootObject()->size(), QSizeF(600, 520));
 }
 
 struct PlacementCase {

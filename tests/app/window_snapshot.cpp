@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
     bool ok = job.requests() >= 2;
     if (ok) {
         waitWithEvents(1500);  // for the window to be mapped and drawn
-        const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(0, 50, 50, 600, 430);
+        const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(0, 50, 50, 600, 520);
         ok = picture.save(QString::fromLocal8Bit(argv[1]));
     }
     ::kill(pid, SIGTERM);

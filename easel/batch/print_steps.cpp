@@ -1,0 +1,163 @@
+#include "print_steps.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+
+#include <cstdio>
+
+#include "cup_template.h"
+#include "label_print.h"
+#include "print_length.h"
+#include "renderer.h"
+#include "svg.h"
+#include "svg_common.h"
+
+namespace easel {
+
+namespace {
+
+void printLine(const QByteArray& line) {
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+QByteArray jsonLine(const QJsonObject& o) {
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+double points(const QString& text, int16_t rulerUnits) {
+    const std::optional<print::Length> l = print::parseLength(text);
+    return l ? l->points(rulerUnits) : 0;
+}
+
+fxpipe::eAlignment alignmentOf(const QString& align) {
+    if (align == QLatin1String("middle"))
+        return fxpipe::Middle;
+    if (align == QLatin1String("bottom"))
+        return fxpipe::Bottom;
+    return fxpipe::Top;
+}
+
+}  // namespace
+
+bool checkPrintLength(const QString& option, const QString& text, QString* error) {
+    const std::optional<print::Length> l = print::parseLength(text);
+    if (!l) {
+        *error = QString(
+                     "%1 takes a length such as 3mm, 0.125in or 9 (a number with mm, cm, "
+                     "in, pt or no unit), not '%2'")
+                     .arg(option, text);
+        return false;
+    }
+    if (!(l->value > 0)) {
+        *error = QString("%1 must be greater than zero, not %2").arg(option, text.trimmed());
+        return false;
+    }
+    return true;
+}
+
+std::optional<Rect> prepareForPrint(Document& document, ArtId label, const BatchOptions& options,
+                                    const std::function<void(const QString&)>& say,
+                                    QByteArray* dimensionsLine) {
+    Rect extent;
+    bool empty = true;
+    auto show = [&](ArtId id) {
+        bool nothing = true;
+        const Rect r = paintedBounds(document, id, &nothing);
+        if (!nothing)
+            unite(extent, empty, r);
+    };
+    const std::optional<print::LabelCone> cone = print::labelCone(document, label);
+    if (!cone) {
+        if (options.cutLine || !options.bleed.isEmpty())
+            say("the label does not say which cone it was laid onto; no cut line or bleed added");
+        show(label);
+        return extent;
+    }
+    const int16_t units = document.rulerUnits();
+    say("the label's sector:");
+    for (const QString& line : print::dimensionsText(cone->figures, units))
+        say("  " + line);
+    *dimensionsLine = jsonLine(print::dimensionsJson(cone->figures, units));
+
+    if (cone->figures.overlaps) {
+        say(QString("warning: the wrapped label overlaps itself by %1")
+                .arg(print::describeLength(cone->figures.overlap, units)));
+        if (options.strict) {
+            say("--strict refuses an overlapping label; nothing written");
+            return std::nullopt;
+        }
+    }
+    if (options.bleed.isEmpty()) {
+        show(label);
+    } else {
+        const ArtId group = print::addBleed(document, label, *cone, points(options.bleed, units));
+        show(group);
+        // The whole band, also where the art leaves it empty: that is paper to be cut.
+        const Art* clipping = document.art(document.art(group)->members.front());
+        unite(extent, empty, document.bounds(clipping->id));
+    }
+    if (options.cutLine)
+        show(print::addCutLine(document, *cone));
+    return extent;
+}
+
+int runTemplate(const BatchOptions& options, QTextStream& err) {
+    auto say = [&](const QString& line) { err << "easel: " << line << Qt::endl; };
+
+    // The template takes the unit the cup was measured in.
+    int16_t units = plugin::host::RulerUnit::Points;
+    for (const QString& text : {options.height, options.top, options.bottom}) {
+        const std::optional<print::Length> l = print::parseLength(text);
+        if (l && !l->unit.isEmpty()) {
+            units = svg::rulerUnitFromName(l->unit);
+            break;
+        }
+    }
+    print::CupMeasurements cup;
+    cup.top = points(options.top, units);
+    cup.bottom = points(options.bottom, units);
+    cup.height = points(options.height, units);
+    cup.alignment = alignmentOf(options.align);
+    cup.gap = options.gap.isEmpty() ? 0 : points(options.gap, units);
+    cup.bleed = options.bleed.isEmpty() ? 0 : points(options.bleed, units);
+    cup.rulerUnits = units;
+
+    QString error;
+    const std::optional<Rect> artboard = print::templateArtboard(cup, &error);
+    if (!artboard) {
+        say(error);
+        return kExitUsage;
+    }
+    const Document document = print::cupTemplate(cup, *artboard);
+    // A picture shows the guides too.
+    const double margin = cup.bleed > 0 ? cup.bleed + 1 : 0;
+    const Rect area{artboard->x0 - margin, artboard->y0 - margin, artboard->x1 + margin,
+                    artboard->y1 + margin};
+    const QString suffix = QFileInfo(options.output).suffix().toLower();
+    bool written = false;
+    if (suffix == QLatin1String("svg"))
+        written = writeSvgFile(document, options.output, &error);
+    else if (suffix == QLatin1String("png"))
+        written = writePngFile(document, area, options.dpi, options.output, &error);
+    else
+        written = writePdfFile(document, area, options.output, &error);
+    if (!written) {
+        say(error);
+        return kExitOutput;
+    }
+
+    const plugin::SectorFigures figures = plugin::sectorFigures(
+        artboard->width(), artboard->height(), {cup.top, cup.bottom, cup.alignment});
+    say(QString("wrote %1: an artboard %2 wide and %3 high")
+            .arg(options.output, print::describeLength(artboard->width(), units),
+                 print::describeLength(artboard->height(), units)));
+    say("bent on this cup, its sector is:");
+    for (const QString& line : print::dimensionsText(figures, units))
+        say("  " + line);
+    printLine(jsonLine(print::dimensionsJson(figures, units)));
+    return kExitCommitted;
+}
+
+}  // namespace easel

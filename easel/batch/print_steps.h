@@ -1,0 +1,34 @@
+#pragma once
+
+// The print-production steps of batch mode: checking the print options, making a committed
+// label ready to print and cut, and writing an empty template for a cup.
+
+#include <QByteArray>
+#include <QString>
+#include <QTextStream>
+
+#include <functional>
+#include <optional>
+
+#include "batch.h"
+#include "document.h"
+
+namespace easel {
+
+// Checks the value of --bleed, --gap or --height: a length greater than zero. On failure
+// returns false with a message for the user in `error`.
+bool checkPrintLength(const QString& option, const QString& text, QString* error);
+
+// After a committed job on `label`: says the sector's dimensions, warns of an overlap, adds
+// the cut line and the bleed the options ask for. Returns the extent a picture must show of
+// the label (the bent art as far as it shows, the cut line, the whole bleed), or nothing when
+// --strict refuses an overlapping label, after saying why. `dimensionsLine` gets the
+// dimensions as one line of JSON.
+std::optional<Rect> prepareForPrint(Document& document, ArtId label, const BatchOptions& options,
+                                    const std::function<void(const QString&)>& say,
+                                    QByteArray* dimensionsLine);
+
+// `easel --template`: writes the cup's empty template and returns the exit code.
+int runTemplate(const BatchOptions& options, QTextStream& err);
+
+}  // namespace easel

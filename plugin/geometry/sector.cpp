@@ -1,0 +1,200 @@
+#include "sector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+#include "modifiers.h"
+
+namespace plugin {
+namespace {
+
+// Longest arc piece of an outline: a cubic through a sixteenth of a half turn strays from its
+// circle by about 1e-9 of the radius.
+constexpr double kArcPiece = kPi / 16;
+
+// Builds an outline in the sector's own frame (apex at the origin, the middle line up, angles
+// from it clockwise) and places it on the page.
+class OutlineBuilder {
+public:
+    explicit OutlineBuilder(const SectorPlace& place) : place_(place) {}
+
+    void start(const Point& local) { outline_.points.push_back(page(local)); }
+
+    void lineTo(const Point& local) {
+        const Point a = last_;
+        last_ = local;
+        add({a.x + (local.x - a.x) / 3, a.y + (local.y - a.y) / 3},
+            {a.x + (local.x - a.x) * 2 / 3, a.y + (local.y - a.y) * 2 / 3}, local);
+    }
+
+    // From the current point, which must lie on the circle of `radius` at angle `from`.
+    void arcTo(double radius, double from, double to) {
+        const int pieces =
+            std::max(1, static_cast<int>(std::ceil(std::fabs(to - from) / kArcPiece)));
+        const double step = (to - from) / pieces;
+        const double k = 4.0 / 3.0 * std::tan(step / 4) * radius;
+        for (int n = 0; n < pieces; ++n) {
+            const double a0 = from + step * n;
+            const double a1 = n + 1 == pieces ? to : from + step * (n + 1);
+            const Point p0 = polar(radius, a0), p1 = polar(radius, a1);
+            last_ = p1;
+            add({p0.x + k * std::cos(a0), p0.y - k * std::sin(a0)},
+                {p1.x - k * std::cos(a1), p1.y + k * std::sin(a1)}, p1);
+        }
+    }
+
+    void moveTo(const Point& local) {
+        last_ = local;
+        start(local);
+    }
+
+    Outline take() { return std::move(outline_); }
+
+    static Point polar(double radius, double angle) {
+        return {radius * std::sin(angle), radius * std::cos(angle)};
+    }
+
+private:
+    Point page(const Point& local) const {
+        return {place_.apex.x + local.x, place_.apex.y + (place_.downward ? -local.y : local.y)};
+    }
+    void add(const Point& c1, const Point& c2, const Point& p) {
+        outline_.points.push_back(page(c1));
+        outline_.points.push_back(page(c2));
+        outline_.points.push_back(page(p));
+    }
+
+    const SectorPlace& place_;
+    Outline outline_;
+    Point last_;
+};
+
+Outline rectangleOutline(const Rect& r, double offset) {
+    const double x0 = r.x0 - offset, y0 = r.y0 - offset, x1 = r.x1 + offset, y1 = r.y1 + offset;
+    Outline o;
+    o.points.push_back({x0, y1});
+    Point from{x0, y1};
+    for (const Point& to : {Point{x1, y1}, Point{x1, y0}, Point{x0, y0}, Point{x0, y1}}) {
+        o.points.push_back({from.x + (to.x - from.x) / 3, from.y + (to.y - from.y) / 3});
+        o.points.push_back({from.x + (to.x - from.x) * 2 / 3, from.y + (to.y - from.y) * 2 / 3});
+        o.points.push_back(to);
+        from = to;
+    }
+    return o;
+}
+
+}  // namespace
+
+bool laidOutFlat(const ConeParams& params) {
+    return std::fabs(params.diameterTop - params.diameterBottom) < kFlatTolerance;
+}
+
+double slantHeightFor(double verticalHeight, double diameterTop, double diameterBottom) {
+    return std::hypot(verticalHeight, (diameterTop - diameterBottom) / 2);
+}
+
+double verticalHeightFor(double slantHeight, double diameterTop, double diameterBottom) {
+    const double c = (diameterTop - diameterBottom) / 2;
+    return std::sqrt(std::max(0.0, slantHeight * slantHeight - c * c));
+}
+
+SectorFigures sectorFigures(double W, double H, const ConeParams& params) {
+    ConeCheck check;
+    checkCone(W, H, params, check);
+
+    SectorFigures f;
+    f.circumference = check.circumference;
+    f.overlaps = check.overlaps;
+    f.overlap = check.overlaps ? W - check.circumference : 0;
+    f.slantHeight = H;
+    f.verticalHeight = verticalHeightFor(H, params.diameterTop, params.diameterBottom);
+    f.flat = laidOutFlat(params);
+    if (f.flat) {
+        f.chord = W;
+        f.boxWidth = W;
+        f.boxHeight = H;
+        return f;
+    }
+
+    const double s = std::clamp((params.diameterTop - params.diameterBottom) * 0.5 / H, -1.0, 1.0);
+    const double Rt = params.diameterTop * 0.5 / s;
+    const double Rb = params.diameterBottom * 0.5 / s;
+    f.angle = W / fittedRadius(params.alignment, Rt, Rb);
+    f.outerRadius = std::max(std::fabs(Rt), std::fabs(Rb));
+    f.innerRadius = std::min(std::fabs(Rt), std::fabs(Rb));
+    f.chord = 2 * f.outerRadius * std::sin(f.angle / 2);
+
+    // The extent of the upright sector: its four corners, and the outer arc wherever it turns
+    // through an axis direction.
+    const double half = f.angle / 2;
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    bool first = true;
+    auto take = [&](double radius, double a) {
+        const Point p = OutlineBuilder::polar(radius, a);
+        x0 = first ? p.x : std::min(x0, p.x);
+        x1 = first ? p.x : std::max(x1, p.x);
+        y0 = first ? p.y : std::min(y0, p.y);
+        y1 = first ? p.y : std::max(y1, p.y);
+        first = false;
+    };
+    for (double sign : {-1.0, 1.0}) {
+        take(f.innerRadius, sign * half);
+        take(f.outerRadius, sign * half);
+    }
+    for (double a : {0.0, kPi / 2, -kPi / 2, kPi, -kPi})
+        if (std::fabs(a) <= half)
+            take(f.outerRadius, a);
+    f.boxWidth = x1 - x0;
+    f.boxHeight = y1 - y0;
+    return f;
+}
+
+SectorPlace placeSector(const ConeParams& params, const Rect& R) {
+    SectorPlace place;
+    place.label = R;
+    if (laidOutFlat(params)) {
+        place.flat = true;
+        return place;
+    }
+    // The modifier's own apex and radii: the outline lies where the mesh puts the label.
+    const CurveModifier m(params, 1, 1, R, R);
+    place.apex = {m.cx, m.apexY};
+    place.innerRadius = std::min(std::fabs(m.Rt), std::fabs(m.Rb));
+    place.outerRadius = std::max(std::fabs(m.Rt), std::fabs(m.Rb));
+    place.angle = m.theta;
+    place.downward = m.flip;
+    return place;
+}
+
+Outline sectorOutline(const SectorPlace& place, double offset) {
+    if (place.flat)
+        return rectangleOutline(place.label, offset);
+
+    const double L = offset;
+    const double left = -place.angle / 2, right = place.angle / 2;
+    // A point on an edge line moved out by L, where it meets the circle of `radius`: its
+    // angle lies beyond the edge's by atan(L / distance along the edge).
+    auto spread = [&](double radius) { return std::atan2(L, std::sqrt(radius * radius - L * L)); };
+
+    OutlineBuilder b(place);
+    const double outer = place.outerRadius + L;
+    const double outerSpread = spread(outer);
+    b.moveTo(OutlineBuilder::polar(outer, left - outerSpread));
+    b.arcTo(outer, left - outerSpread, right + outerSpread);
+
+    const double inner = place.innerRadius - L;
+    if (inner > L) {
+        const double innerSpread = spread(inner);
+        b.lineTo(OutlineBuilder::polar(inner, right + innerSpread));
+        b.arcTo(inner, right + innerSpread, left - innerSpread);
+    } else {
+        // The inner arc has shrunk to nothing between the moved edges: they meet behind the
+        // apex, on the middle line.
+        b.lineTo({0, -L / std::sin(place.angle / 2)});
+    }
+    b.lineTo(OutlineBuilder::polar(outer, left - outerSpread));
+    return b.take();
+}
+
+}  // namespace plugin
