@@ -88,7 +88,7 @@ QString usageText() {
     return QStringLiteral(
         "Usage: easel --batch INPUT.svg (--select NAME ... | --artboard [N])\n"
         "             [--top LENGTH] [--bottom LENGTH] [--align top|middle|bottom] [--cancel]\n"
-        "             --output OUTPUT.svg|.png|.pdf [--dpi N]\n"
+        "             --output OUTPUT.svg|.png|.pdf [--dpi N] [--mockup FILE.png ...]\n"
         "       easel [FILE.svg]\n"
         "       easel --help\n"
         "\n"
@@ -113,6 +113,20 @@ QString usageText() {
         "                   .png or .pdf (a picture of the active artboard, grown where the\n"
         "                   bent label reaches beyond it)\n"
         "  --dpi N          the resolution of a PNG in dots per inch (default 72)\n"
+        "  --mockup FILE.png  also write a picture of the label wrapped on its container\n"
+        "                   (the job's cone), on a transparent background\n"
+        "  --mockup-view front|back|left|right\n"
+        "                   where the viewer stands: front faces the label's centre, back its\n"
+        "                   seam (default front)\n"
+        "  --mockup-turntable N\n"
+        "                   N views round the container side by side, from that view on\n"
+        "                   (1 to 360)\n"
+        "  --mockup-projection perspective|orthographic  (default perspective)\n"
+        "  --mockup-size WxH  pixels of one view, 16 to 8192 a side (default 800x800); the\n"
+        "                   container fills it less a 5% margin\n"
+        "  --mockup-elevation DEGREES\n"
+        "                   how far the viewer looks down onto the container, -80 to 80\n"
+        "                   (default 15)\n"
         "\n"
         "The last line on standard output is the application's last answer, in JSON; messages\n"
         "go to standard error.\n"
@@ -216,6 +230,12 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
             if (!ok || !std::isfinite(b.dpi) || b.dpi < 1 || b.dpi > 9600)
                 return fail(QString("--dpi takes a resolution from 1 to 9600, not '%1'").arg(text));
             dpiGiven = true;
+        } else if (isMockupOption(arg)) {
+            QString text;
+            if (!value(&text))
+                return fail(QString("%1 needs a value (see 'easel --help')").arg(arg));
+            if (!parseMockupOption(arg, text, &b.mockup, error))
+                return false;
         } else if (arg.startsWith('-') && arg.size() > 1) {
             return fail(QString("unknown option '%1'").arg(arguments[k]));
         } else {
@@ -252,6 +272,8 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
         return fail(QString("--output must end in .svg, .png or .pdf: %1").arg(b.output));
     if (dpiGiven && *format != Format::Png)
         return fail("--dpi applies to PNG output only");
+    if (!checkMockupOptions(b.mockup, error))
+        return false;
     *parsed = result;
     return true;
 }
@@ -397,6 +419,13 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
         return kExitNotCommitted;
     }
     say(QString("wrote %1").arg(options.output));
+    if (!options.mockup.file.isEmpty()) {
+        if (!writeMockupFile(document, label, options.mockup, &error)) {
+            say(error);
+            return kExitOutput;
+        }
+        say(QString("wrote %1").arg(options.mockup.file));
+    }
     return kExitCommitted;
 }
 

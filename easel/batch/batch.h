@@ -5,7 +5,7 @@
 //
 //   easel --batch INPUT.svg (--select NAME ... | --artboard [N]) [--top LENGTH]
 //         [--bottom LENGTH] [--align top|middle|bottom] [--cancel]
-//         --output OUT.svg|.png|.pdf [--dpi N]
+//         --output OUT.svg|.png|.pdf [--dpi N] [--mockup FILE.png [--mockup-...]]
 //
 // The job is the plug-in's own menu command, run as a user would run it in the window: the
 // plug-in starts its companion application, which plays the user from the label script that
@@ -19,6 +19,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+
+#include "mockup_options.h"
 
 namespace easel {
 
@@ -44,7 +46,8 @@ struct BatchOptions {
     QString align;  // "top", "middle" or "bottom"; empty for the companion's default
     bool cancel = false;
     QString output;
-    double dpi = 72;  // PNG only
+    double dpi = 72;       // PNG only
+    MockupOptions mockup;  // a picture of the label on its container, beside the output
 };
 
 struct EaselArguments {

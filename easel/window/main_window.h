@@ -23,6 +23,7 @@ class QMenu;
 namespace easel {
 
 class Canvas;
+class CupDialog;
 class EaselHost;
 class PluginLoader;
 
@@ -45,6 +46,8 @@ public:
     // The Object menu: the plug-ins' items, and the submenus they made for their groups.
     QMenu* objectMenu() const { return objectMenu_; }
     QComboBox* artboardChooser() const { return artboards_; }
+    // View > On the Cup...: made on first use, then shown again; null before.
+    CupDialog* cupDialog() const { return cupDialog_; }
     QString fileName() const { return file_; }
 
 public slots:
@@ -54,6 +57,9 @@ public slots:
     void rebuildObjectMenu();
     // Redraws the canvas and brings the artboard chooser and the edit actions up to date.
     void documentChanged();
+
+    // Shows the selected Tessaly label on its cup.
+    void showOnTheCup();
 
     // True while a plug-in's menu command runs.
     bool jobRunning() const { return jobRunning_; }
@@ -82,6 +88,7 @@ private:
     QComboBox* artboards_ = nullptr;
     QAction* undo_ = nullptr;
     QAction* redo_ = nullptr;
+    CupDialog* cupDialog_ = nullptr;
     QStringList builtShape_;
     bool rebuildPending_ = false;
     bool jobRunning_ = false;
