@@ -215,7 +215,12 @@ private:
     Rgba shade(Rgba c, V3 n, V3 view, double light, double gloss) const {
         const double diffuse = std::max(0.0, dot(n, light_));
         const V3 halfway = normalised(light_ + view);
-        const double spec = gloss * std::pow(std::max(0.0, dot(n, halfway)), 40);
+        // The 40th power of the highlight's cosine, by squaring: pow costs more than the rest.
+        const double c1 = std::max(0.0, dot(n, halfway));
+        const double c5 = c1 * c1 * c1 * c1 * c1;
+        const double c10 = c5 * c5;
+        const double c20 = c10 * c10;
+        const double spec = gloss * c20 * c20;
         // Surfaces seen edge-on darken a little, which rounds the body.
         const double facing = 0.85 + 0.15 * std::max(0.0, dot(n, view));
         const double k = (0.46 + 0.54 * diffuse) * light * facing;
