@@ -20,6 +20,7 @@
 #include "case_name.h"
 #include "cone_record.h"
 #include "document.h"
+#include "easel_process.h"
 #include "illustrator_discovery.h"
 #include "renderer.h"
 #include "svg.h"
@@ -50,19 +51,6 @@ constexpr char kDrawing[] = R"svg(<svg xmlns="http://www.w3.org/2000/svg"
 </svg>
 )svg";
 
-struct EaselRun {
-    bool finished = false;
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-
-    // The companion's answer: the last line of standard output.
-    QJsonObject answer() const {
-        const QList<QByteArray> lines = out.trimmed().split('\n');
-        return QJsonDocument::fromJson(lines.isEmpty() ? QByteArray() : lines.back()).object();
-    }
-};
-
 class EaselBatch : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -77,34 +65,7 @@ protected:
     // Runs easel with `arguments` as a batch job would: no display, its own temporary and
     // runtime folders. Waits at most 60 s, then kills it.
     EaselRun run(const QStringList& arguments, const QStringList& extraEnvironment = {}) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "TESSALY_SCRIPT",
-                                 "EASEL_MAJOR_VERSION"}) {
-            env.remove(name);
-        }
-        QDir(dir.path()).mkpath("runtime");
-        QFile::setPermissions(path("runtime"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert("TMPDIR", dir.path());
-        env.insert("XDG_RUNTIME_DIR", path("runtime"));
-        env.insert("XDG_CONFIG_HOME", path("config"));
-        for (const QString& entry : extraEnvironment)
-            env.insert(entry.section('=', 0, 0), entry.section('=', 1));
-
-        QProcess easel;
-        easel.setProcessEnvironment(env);
-        easel.setWorkingDirectory(dir.path());
-        easel.start(EASEL_PROGRAM, arguments);
-        EaselRun result;
-        result.finished = easel.waitForFinished(60000);
-        if (!result.finished) {
-            easel.kill();
-            easel.waitForFinished(5000);
-        }
-        result.exitCode = easel.exitStatus() == QProcess::NormalExit ? easel.exitCode() : -1;
-        result.out = easel.readAllStandardOutput();
-        result.err = QString::fromUtf8(easel.readAllStandardError());
-        return result;
+        return runEasel(dir.path(), arguments, extraEnvironment);
     }
 
     QTemporaryDir dir;

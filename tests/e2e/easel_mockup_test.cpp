@@ -4,11 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -16,6 +13,7 @@
 
 #include "batch.h"
 #include "case_name.h"
+#include "easel_process.h"
 
 namespace tessaly::e2e {
 namespace {
@@ -52,33 +50,14 @@ protected:
     // Runs easel on the label with the mock-up options given; at most 60 s. Returns the exit
     // code, -1 when it did not end.
     int run(const QStringList& mockup, QString* err = nullptr) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "TESSALY_SCRIPT",
-                                 "EASEL_MAJOR_VERSION"}) {
-            env.remove(name);
-        }
-        QDir(dir.path()).mkpath("runtime");
-        QFile::setPermissions(path("runtime"),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert("TMPDIR", dir.path());
-        env.insert("XDG_RUNTIME_DIR", path("runtime"));
-        env.insert("XDG_CONFIG_HOME", path("config"));
-        QProcess easel;
-        easel.setProcessEnvironment(env);
-        easel.setWorkingDirectory(dir.path());
-        easel.start(EASEL_PROGRAM,
-                    QStringList{"--batch", path("label.svg"), "--select", "paper", "--select",
-                                "centre", "--select", "band", "--top", "100pt", "--bottom", "70pt",
-                                "--align", "top", "--output", path("label.png")} +
-                        mockup);
-        if (!easel.waitForFinished(60000)) {
-            easel.kill();
-            easel.waitForFinished(5000);
-            return -1;
-        }
+        const EaselRun r = runEasel(
+            dir.path(), QStringList{"--batch", path("label.svg"), "--select", "paper", "--select",
+                                    "centre", "--select", "band", "--top", "100pt", "--bottom",
+                                    "70pt", "--align", "top", "--output", path("label.png")} +
+                            mockup);
         if (err)
-            *err = QString::fromUtf8(easel.readAllStandardError());
-        return easel.exitStatus() == QProcess::NormalExit ? easel.exitCode() : -1;
+            *err = r.err;
+        return r.exitCode;
     }
 
     // The picture of an orthographic front view with the given elevation, 400 x 400.
