@@ -274,6 +274,9 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
         return fail("--dpi applies to PNG output only");
     if (!checkMockupOptions(b.mockup, error))
         return false;
+    if (!b.mockup.file.isEmpty() &&
+        QFileInfo(b.mockup.file).absoluteFilePath() == QFileInfo(b.output).absoluteFilePath())
+        return fail("--mockup and --output name the same file");
     *parsed = result;
     return true;
 }
@@ -416,6 +419,8 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
     if (!committed) {
         say(QString("the label job was cancelled; wrote the document unchanged to %1")
                 .arg(options.output));
+        if (!options.mockup.file.isEmpty())
+            say(QString("no label was made, so %1 was not written").arg(options.mockup.file));
         return kExitNotCommitted;
     }
     say(QString("wrote %1").arg(options.output));

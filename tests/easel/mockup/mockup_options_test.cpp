@@ -39,6 +39,16 @@ TEST(MockupOptions, TakeTheirValues) {
     EXPECT_TRUE(parsed({}).mockup.file.isEmpty());
 }
 
+// The picture would replace the job's own output.
+TEST(MockupOptions, RefuseTheOutputsOwnFile) {
+    easel::EaselArguments arguments;
+    QString error;
+    EXPECT_FALSE(easel::parseArguments(
+        {"--batch", "in.svg", "--artboard", "--output", "x.png", "--mockup", "./x.png"}, &arguments,
+        &error));
+    EXPECT_TRUE(error.contains("the same file")) << error.toStdString();
+}
+
 struct RefusedCase {
     std::string name;
     QStringList arguments;
