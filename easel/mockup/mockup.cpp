@@ -197,7 +197,7 @@ public:
             return {shade(body(inside ? 0.78 : 0.9), n, view, inside ? 0.5 : 0.9, 0.05),
                     inside ? Floor : Base};
         }
-        const double rho = std::max(std::hypot(p.x, p.y), 1e-12);
+        const double rho = std::max(std::sqrt(p.x * p.x + p.y * p.y), 1e-12);
         V3 n = normalised({p.x / rho, p.y / rho, -k_});
         if (dot(n, d) > 0) {
             // The inside of the far wall, through the open top, its top the rim's lip.
@@ -321,9 +321,7 @@ void forRows(int rows, F f) {
 }
 
 QRgb toPixel(const Rgba& c) {
-    auto byte = [](double v) {
-        return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
-    };
+    auto byte = [](double v) { return static_cast<int>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); };
     const int a = byte(c.a);
     auto channel = [&](double v) { return std::min(a, byte(v)); };
     return qRgba(channel(c.r), channel(c.g), channel(c.b), a);
@@ -335,29 +333,31 @@ void renderInto(QImage& image, const QPoint& at, const FlatLabel& label, const M
     camera.fit(label.cup, size);
     const Tracer tracer(label, camera);
     const int w = size.width(), h = size.height();
-    std::vector<Sample> samples(static_cast<size_t>(w) * h);
+    auto line = [&](int y) { return reinterpret_cast<QRgb*>(image.scanLine(at.y() + y)) + at.x(); };
+    // One ray through each pixel's centre first, keeping what it hit.
+    std::vector<uint8_t> kinds(static_cast<size_t>(w) * h);
     forRows(h, [&](int y) {
-        for (int x = 0; x < w; ++x)
-            samples[static_cast<size_t>(y) * w + x] = tracer.trace(x + 0.5, y + 0.5);
+        QRgb* out = line(y);
+        for (int x = 0; x < w; ++x) {
+            const Sample s = tracer.trace(x + 0.5, y + 0.5);
+            out[x] = toPixel(s.colour);
+            kinds[static_cast<size_t>(y) * w + x] = s.kind;
+        }
     });
-    // Edges (the silhouette, the rims, the seam) are sampled again on a 4 x 4 grid.
+    // Then the edges (the silhouette, the rims, the seam): pixels next to one that hit
+    // something else are sampled again on a 4 x 4 grid.
     constexpr int kGrid = 4;
     forRows(h, [&](int y) {
-        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(at.y() + y)) + at.x();
+        QRgb* out = line(y);
         for (int x = 0; x < w; ++x) {
-            const Sample& s = samples[static_cast<size_t>(y) * w + x];
+            const uint8_t kind = kinds[static_cast<size_t>(y) * w + x];
             bool edge = false;
-            for (int dy = -1; dy <= 1 && !edge; ++dy) {
-                for (int dx = -1; dx <= 1 && !edge; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx >= 0 && ny >= 0 && nx < w && ny < h)
-                        edge = samples[static_cast<size_t>(ny) * w + nx].kind != s.kind;
-                }
+            for (int ny = std::max(0, y - 1); ny <= std::min(h - 1, y + 1) && !edge; ++ny) {
+                for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1) && !edge; ++nx)
+                    edge = kinds[static_cast<size_t>(ny) * w + nx] != kind;
             }
-            if (!edge) {
-                line[x] = toPixel(s.colour);
+            if (!edge)
                 continue;
-            }
             Rgba sum;
             for (int j = 0; j < kGrid; ++j) {
                 for (int i = 0; i < kGrid; ++i) {
@@ -367,7 +367,7 @@ void renderInto(QImage& image, const QPoint& at, const FlatLabel& label, const M
                 }
             }
             const double n = kGrid * kGrid;
-            line[x] = toPixel({sum.r / n, sum.g / n, sum.b / n, sum.a / n});
+            out[x] = toPixel({sum.r / n, sum.g / n, sum.b / n, sum.a / n});
         }
     });
 }
@@ -474,8 +474,9 @@ double flatResolutionFor(const Cup& cup, const QSize& size) {
     MockupView view;
     view.projection = Projection::Orthographic;
     view.elevation = 0;
-    // Nearer parts of a perspective view come out larger than the middle plane's scale.
-    return 1.5 * mockupScale(cup, view, size);
+    // Nearer parts of a perspective view come out a little larger than the middle plane's
+    // scale; much finer only costs memory and cache misses when the picture is sampled.
+    return 1.2 * mockupScale(cup, view, size);
 }
 
 QImage renderMockup(const FlatLabel& label, const MockupView& view, const QSize& size) {
