@@ -29,6 +29,7 @@ CupView::CupView(std::function<const Document*()> document, QWidget* parent)
 
 void CupView::setView(const MockupView& view) {
     view_ = view;
+    picture_ = QImage();
     view_.elevation = std::clamp(view_.elevation, -kMaxElevation, kMaxElevation);
     update();
     emit viewChanged();
@@ -64,11 +65,13 @@ void CupView::paintEvent(QPaintEvent*) {
         }
         shown_ = flat_ ? envelope : kNoArt;
         stale_ = false;
+        picture_ = QImage();
     } else if (flat_ && flatResolutionFor(flat_->cup, pixels) > flatResolution_ * 1.25 &&
                document) {
         // Grown much larger than the flat picture was made for: paint it again, finer.
         flatResolution_ = flatResolutionFor(flat_->cup, pixels);
         flat_ = makeFlatLabel(*document, shown_, flatResolution_);
+        picture_ = QImage();
         ++flatPaints_;
         if (!flat_)
             shown_ = kNoArt;
@@ -80,10 +83,12 @@ void CupView::paintEvent(QPaintEvent*) {
                          tr("Select a Tessaly label to see it on its cup."));
         return;
     }
-    QImage picture = renderMockup(*flat_, view_, pixels);
-    picture.setDevicePixelRatio(dpr);
-    ++cupPaints_;
-    painter.drawImage(QPointF(0, 0), picture);
+    if (picture_.size() != pixels) {
+        picture_ = renderMockup(*flat_, view_, pixels);
+        picture_.setDevicePixelRatio(dpr);
+        ++cupPaints_;
+    }
+    painter.drawImage(QPointF(0, 0), picture_);
 }
 
 void CupView::mousePressEvent(QMouseEvent* event) {

@@ -35,7 +35,8 @@ public:
 
     // The label shown at the last paint, kNoArt when there was none to show.
     ArtId shownEnvelope() const { return shown_; }
-    // How often the label was painted flat, and the cup drawn, for tests.
+    // How often the label was painted flat, and the cup drawn (not merely shown again), for
+    // tests.
     int flatPaints() const { return flatPaints_; }
     int cupPaints() const { return cupPaints_; }
 
@@ -57,6 +58,8 @@ private:
     MockupView view_;
     std::optional<FlatLabel> flat_;
     bool stale_ = true;
+    // The last picture of the cup; made again when the view, the size or the label changed.
+    QImage picture_;
     double flatResolution_ = 0;
     ArtId shown_ = kNoArt;
     QPoint dragFrom_;
