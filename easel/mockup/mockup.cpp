@@ -333,7 +333,13 @@ void renderInto(QImage& image, const QPoint& at, const FlatLabel& label, const M
     camera.fit(label.cup, size);
     const Tracer tracer(label, camera);
     const int w = size.width(), h = size.height();
-    auto line = [&](int y) { return reinterpret_cast<QRgb*>(image.scanLine(at.y() + y)) + at.x(); };
+    // The rows are written from several threads: take the pixels' address once, here, because
+    // QImage::scanLine() detaches and counts detaches each time it is called.
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    auto line = [&](int y) {
+        return reinterpret_cast<QRgb*>(bits + (at.y() + y) * stride) + at.x();
+    };
     // One ray through each pixel's centre first, keeping what it hit.
     std::vector<uint8_t> kinds(static_cast<size_t>(w) * h);
     forRows(h, [&](int y) {
