@@ -124,6 +124,20 @@ QString usageText() {
         "                   .png or .pdf (a picture of the active artboard, grown where the\n"
         "                   bent label reaches beyond it)\n"
         "  --dpi N          the resolution of a PNG in dots per inch (default 72)\n"
+        "  --mockup FILE.png  also write a picture of the label wrapped on its container\n"
+        "                   (the job's cone), on a transparent background\n"
+        "  --mockup-view front|back|left|right\n"
+        "                   where the viewer stands: front faces the label's centre, back its\n"
+        "                   seam (default front)\n"
+        "  --mockup-turntable N\n"
+        "                   N views round the container side by side, from that view on\n"
+        "                   (1 to 360)\n"
+        "  --mockup-projection perspective|orthographic  (default perspective)\n"
+        "  --mockup-size WxH  pixels of one view, 16 to 8192 a side (default 800x800); the\n"
+        "                   container fills it less a 5% margin\n"
+        "  --mockup-elevation DEGREES\n"
+        "                   how far the viewer looks down onto the container, -80 to 80\n"
+        "                   (default 15)\n"
         "\n"
         "Ready to print and cut (a committed job always says its sector's dimensions):\n"
         "  --cut-line       add a layer \"CutContour\" with the sector's outline as one closed\n"
@@ -262,6 +276,12 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
             if (!ok || !std::isfinite(b.dpi) || b.dpi < 1 || b.dpi > 9600)
                 return fail(QString("--dpi takes a resolution from 1 to 9600, not '%1'").arg(text));
             dpiGiven = true;
+        } else if (isMockupOption(arg)) {
+            QString text;
+            if (!value(&text))
+                return fail(QString("%1 needs a value (see 'easel --help')").arg(arg));
+            if (!parseMockupOption(arg, text, &b.mockup, error))
+                return false;
         } else if (arg.startsWith('-') && arg.size() > 1) {
             return fail(QString("unknown option '%1'").arg(arguments[k]));
         } else {
@@ -294,6 +314,8 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
                 "or --artboard");
         if (b.top.isEmpty() || b.bottom.isEmpty() || b.height.isEmpty())
             return fail("--template needs the cup's --top, --bottom and --height");
+        if (!b.mockup.file.isEmpty())
+            return fail("--mockup pictures a job's label: it belongs to --batch");
         return outputChecked("the template");
     }
     if (!b.height.isEmpty() || !b.gap.isEmpty())
@@ -316,6 +338,11 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
     if (b.select.isEmpty() == !b.artboard)
         return fail(b.artboard ? "choose either --select or --artboard, not both"
                                : "choose the artwork: --select NAME or --artboard [N]");
+    if (!checkMockupOptions(b.mockup, error))
+        return false;
+    if (!b.mockup.file.isEmpty() &&
+        QFileInfo(b.mockup.file).absoluteFilePath() == QFileInfo(b.output).absoluteFilePath())
+        return fail("--mockup and --output name the same file");
     return outputChecked("the result");
 }
 
@@ -472,9 +499,18 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
     if (!committed) {
         say(QString("the label job was cancelled; wrote the document unchanged to %1")
                 .arg(options.output));
+        if (!options.mockup.file.isEmpty())
+            say(QString("no label was made, so %1 was not written").arg(options.mockup.file));
         return kExitNotCommitted;
     }
     say(QString("wrote %1").arg(options.output));
+    if (!options.mockup.file.isEmpty()) {
+        if (!writeMockupFile(document, label, options.mockup, &error)) {
+            say(error);
+            return kExitOutput;
+        }
+        say(QString("wrote %1").arg(options.mockup.file));
+    }
     return kExitCommitted;
 }
 

@@ -6,6 +6,7 @@
 //   easel --batch INPUT.svg (--select NAME ... | --artboard [N]) [--top LENGTH]
 //         [--bottom LENGTH] [--align top|middle|bottom] [--cancel]
 //         [--cut-line] [--bleed LENGTH] [--strict] --output OUT.svg|.png|.pdf [--dpi N]
+//         [--mockup FILE.png [--mockup-...]]
 //   easel --template --top LENGTH --bottom LENGTH --height LENGTH [--align EDGE]
 //         [--gap LENGTH] [--bleed LENGTH] --output OUT.svg|.png|.pdf [--dpi N]
 //
@@ -21,6 +22,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+
+#include "mockup_options.h"
 
 namespace easel {
 
@@ -54,6 +57,7 @@ struct BatchOptions {
     bool strict = false;   // refuse an overlapping label
     QString height;        // --template: the cup's vertical height
     QString gap;           // --template: left bare at the seam
+    MockupOptions mockup;  // a picture of the label on its container, beside the output
 };
 
 struct EaselArguments {

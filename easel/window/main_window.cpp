@@ -18,6 +18,7 @@
 #include <QToolBar>
 
 #include "canvas.h"
+#include "cup_view.h"
 #include "easel_host.h"
 #include "label_print.h"
 #include "plugin_loader.h"
@@ -54,6 +55,9 @@ MainWindow::MainWindow(EaselHost& host, PluginLoader* loader, QWidget* parent)
     undo_->setShortcut(QKeySequence::Undo);
     redo_ = edit->addAction(tr("&Redo"), this, &MainWindow::redo);
     redo_->setShortcut(QKeySequence::Redo);
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    view->addAction(tr("On the Cup..."), this, &MainWindow::showOnTheCup);
 
     objectMenu_ = menuBar()->addMenu(tr("&Object"));
 
@@ -162,6 +166,19 @@ void MainWindow::documentChanged() {
     artboards_->setEnabled(!boards.empty());
     updateTitle();
     canvas_->update();
+    if (cupDialog_)
+        cupDialog_->documentChanged();
+}
+
+void MainWindow::showOnTheCup() {
+    if (!cupDialog_) {
+        cupDialog_ = new CupDialog([this]() -> const Document* { return document_.get(); }, this);
+        // The plug-in's live preview redraws through the host; the view follows it.
+        connect(&host_, &EaselHost::redrawRequested, cupDialog_, &CupDialog::documentChanged);
+    }
+    cupDialog_->show();
+    cupDialog_->raise();
+    cupDialog_->activateWindow();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -24,6 +24,7 @@ class QMenu;
 namespace easel {
 
 class Canvas;
+class CupDialog;
 class EaselHost;
 class PluginLoader;
 
@@ -48,6 +49,8 @@ public:
     QComboBox* artboardChooser() const { return artboards_; }
     // Ticked: each job that commits a label also gets the label's cut line.
     QCheckBox* cutLineBox() const { return cutLine_; }
+    // View > On the Cup...: made on first use, then shown again; null before.
+    CupDialog* cupDialog() const { return cupDialog_; }
     QString fileName() const { return file_; }
 
 public slots:
@@ -57,6 +60,9 @@ public slots:
     void rebuildObjectMenu();
     // Redraws the canvas and brings the artboard chooser and the edit actions up to date.
     void documentChanged();
+
+    // Shows the selected Tessaly label on its cup.
+    void showOnTheCup();
 
     // True while a plug-in's menu command runs.
     bool jobRunning() const { return jobRunning_; }
@@ -86,6 +92,7 @@ private:
     QCheckBox* cutLine_ = nullptr;
     QAction* undo_ = nullptr;
     QAction* redo_ = nullptr;
+    CupDialog* cupDialog_ = nullptr;
     QStringList builtShape_;
     bool rebuildPending_ = false;
     bool jobRunning_ = false;
