@@ -1,8 +1,7 @@
 #include <atomic>
-#include <list>
-#include <mutex>
 
 #include "main_thread_channel_posix.h"
+#include "pending_calls.h"
 #include "thread_queue.h"
 
 namespace plugin {
@@ -12,30 +11,6 @@ using posix::MainThreadChannel;
 using posix::PostedMessage;
 
 constexpr int kFunctionCall = 1;
-
-// The pending calls. Shared with the call messages in flight, so that it outlives the queue
-// object until the last of them has been handled.
-class PendingCalls {
-public:
-    void append(std::function<void()> function) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        calls_.push_back(std::move(function));
-    }
-
-    // Main thread. The whole batch runs under the lock, so calls never interleave and a call
-    // message that comes late finds an empty list instead of running anything twice.
-    void runAll() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (auto& call : calls_) {
-            call();
-        }
-        calls_.clear();
-    }
-
-private:
-    std::mutex mutex_;
-    std::list<std::function<void()>> calls_;
-};
 
 class PosixThreadQueue : public ThreadQueue {
 public:
@@ -64,6 +39,8 @@ public:
 private:
     MainThreadChannel& channel_;
     const posix::Target target_ = posix::newTarget();
+    // Shared with the call messages in flight, so that it outlives the queue object until the
+    // last of them has been handled.
     std::shared_ptr<PendingCalls> pending_ = std::make_shared<PendingCalls>();
 };
 

@@ -1,8 +1,6 @@
 #include <windows.h>
 
-#include <list>
-#include <mutex>
-
+#include "pending_calls.h"
 #include "thread_queue.h"
 #include "window_base_win.h"
 
@@ -28,20 +26,8 @@ public:
         }
     }
 
-    void append(std::function<void()> function) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        pending_.push_back(std::move(function));
-    }
-
-    // The whole batch runs under the lock, so calls never interleave, and a call message that
-    // comes late finds an empty list instead of running anything twice.
-    void runPending() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (auto& call : pending_) {
-            call();
-        }
-        pending_.clear();
-    }
+    void append(std::function<void()> function) { pending_.append(std::move(function)); }
+    void runPending() { pending_.runAll(); }
 
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == functionCallMessage) {
@@ -58,8 +44,7 @@ public:
     }
 
 private:
-    std::mutex mutex_;
-    std::list<std::function<void()>> pending_;
+    PendingCalls pending_;
 };
 
 class WinThreadQueue : public ThreadQueue {

@@ -151,5 +151,15 @@ TEST(ChildProcess, TellsWhetherItRunsAndLeavesNoZombie) {
     EXPECT_TRUE(goneWithoutZombie(secondPid));
 }
 
+// 259 is the code Windows reports for a process that still runs; a child that ends with it
+// has ended all the same.
+TEST(ChildProcess, ThatEndedWithTheStillRunningCodeHasEnded) {
+    auto child = start_ChildProcess(PIPE_PEER, {"exit:259"}, "");
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (child->isRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(child->isRunning());
+}
+
 }  // namespace
 }  // namespace fxpipe::test

@@ -75,21 +75,27 @@ inline std::string readFile(const std::string& file) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Waits for the peer's report; fails the test (and returns nothing) at the deadline.
+// Waits for the peer's whole report (its last line is "end"); fails the test at the deadline
+// and returns what there was. A report can be there but not yet readable: Windows refuses to
+// open a file while it is being renamed into place.
 inline std::vector<std::string> peerReport(const std::string& file) {
     const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-    while (!exists(file)) {
+    std::vector<std::string> lines;
+    for (;;) {
+        lines.clear();
+        if (exists(file)) {
+            std::ifstream in(file);
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
+            if (!lines.empty() && lines.back() == "end")
+                return lines;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "the peer wrote no report to " << file;
-            return {};
+            ADD_FAILURE() << "the peer wrote no whole report to " << file;
+            return lines;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    std::vector<std::string> lines;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 // True once `pid` no longer exists, not even as a zombie; false at the deadline.

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ using ::testing::StartsWith;
 class ServerRun : public ::testing::Test {
 protected:
     std::string run(const std::string& program, const std::string& script) {
+        // A report left by an earlier run must not pass for this run's.
+        std::error_code ignored;
+        std::filesystem::remove(report, ignored);
         tessaly::test::setEnvironment("TESSALY_PEER_SCRIPT", script);
         tessaly::test::setEnvironment("TESSALY_PEER_REPORT", report);
         // The peer's own deadlines and alarm end the child, and with it the run.

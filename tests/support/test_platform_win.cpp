@@ -1,10 +1,10 @@
 #include <windows.h>
 
-#include <shellapi.h>
 #include <stdlib.h>
 
 #include <cstdio>
 
+#include "command_line_win.h"
 #include "native_text.h"
 #include "test_platform.h"
 
@@ -15,13 +15,7 @@ std::uint32_t currentProcessId() {
 }
 
 std::vector<std::string> processArguments(int, char**) {
-    int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::string> arguments;
-    for (int i = 0; i < count; ++i)
-        arguments.push_back(native::narrow(wide[i]));
-    LocalFree(wide);
-    return arguments;
+    return native::commandLineArguments();
 }
 
 void setEnvironment(const std::string& name, const std::string& value) {

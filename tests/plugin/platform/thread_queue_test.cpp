@@ -61,6 +61,9 @@ TEST(ThreadQueue, CallsNotWaitedForRunOnlyWithTheNextCallMessage) {
     auto window = createModalWindow(nullptr, {});
 
     runLoopWithDeadline(*window, [&] {
+        // Once this has run the loop is running: a loop ended before it started would leave
+        // the call messages for whoever takes messages next.
+        queue->call([] {}, true);
         queue->call(journal.record("a"), false);
         queue->call(journal.record("b"), false);
         queue->call(journal.record("c"), false);
