@@ -27,7 +27,8 @@ bool admits(const QImage& image, int x, int y, const Channels& c, int radius, in
     Channels lo{255, 255, 255, 255}, hi{0, 0, 0, 0};
     for (int sy = std::max(0, y - radius); sy <= std::min(image.height() - 1, y + radius); ++sy) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(sy));
-        for (int sx = std::max(0, x - radius); sx <= std::min(image.width() - 1, x + radius); ++sx) {
+        for (int sx = std::max(0, x - radius); sx <= std::min(image.width() - 1, x + radius);
+             ++sx) {
             const Channels n = channels(line[sx]);
             for (int k = 0; k < 4; ++k) {
                 lo[k] = std::min(lo[k], n[k]);
@@ -73,7 +74,7 @@ Comparison compareImages(const QImage& reference, const QImage& candidate,
     result.mask.fill(Qt::transparent);
     result.sameSize = !candidate.isNull() && candidate.size() == ref.size();
     if (!result.sameSize) {
-        result.differing = result.total;
+        result.differing = result.painted = result.total;
         result.mask.fill(QColor(255, 0, 0));
         return result;
     }
@@ -83,6 +84,9 @@ Comparison compareImages(const QImage& reference, const QImage& candidate,
         const auto* c = reinterpret_cast<const QRgb*>(cand.constScanLine(y));
         auto* m = reinterpret_cast<QRgb*>(result.mask.scanLine(y));
         for (int x = 0; x < ref.width(); ++x) {
+            if (qAlpha(r[x]) == 0 && qAlpha(c[x]) == 0)
+                continue;
+            ++result.painted;
             // Most pixels are close outright; the neighbourhoods are only looked at for the rest.
             const Channels rc = channels(r[x]), cc = channels(c[x]);
             if (close(rc, cc, tolerance.channel))
@@ -90,16 +94,38 @@ Comparison compareImages(const QImage& reference, const QImage& candidate,
             if (admits(cand, x, y, rc, tolerance.shift, tolerance.channel) &&
                 admits(ref, x, y, cc, tolerance.shift, tolerance.channel))
                 continue;
-            ++result.differing;
             m[x] = qRgb(255, 0, 0);
         }
     }
+    // A seam one pixel thin along an edge is how two renderers' anti-aliasing differs, not
+    // something a person sees; a difference with area is. So a disagreeing pixel counts only
+    // when enough of its eight neighbours disagree too; the seam's pixels are dropped from
+    // the mask, which then shows what counted.
+    const int minNeighbours = 3;
+    QImage counted = result.mask.copy();
+    for (int y = 0; y < counted.height(); ++y) {
+        auto* out = reinterpret_cast<QRgb*>(counted.scanLine(y));
+        for (int x = 0; x < counted.width(); ++x) {
+            if (qAlpha(out[x]) == 0)
+                continue;
+            int neighbours = 0;
+            for (int sy = std::max(0, y - 1); sy <= std::min(counted.height() - 1, y + 1); ++sy) {
+                const auto* in = reinterpret_cast<const QRgb*>(result.mask.constScanLine(sy));
+                for (int sx = std::max(0, x - 1); sx <= std::min(counted.width() - 1, x + 1); ++sx)
+                    neighbours += (sx != x || sy != y) && qAlpha(in[sx]) != 0;
+            }
+            if (neighbours >= minNeighbours)
+                ++result.differing;
+            else
+                out[x] = 0;
+        }
+    }
+    result.mask = counted;
     return result;
 }
 
 bool agrees(const Comparison& comparison, const Tolerance& tolerance) {
-    return comparison.sameSize &&
-           double(comparison.differing) <= tolerance.fraction * double(comparison.total);
+    return comparison.sameSize && comparison.share() <= tolerance.fraction;
 }
 
 QImage sideBySide(const QImage& reference, const QImage& candidate, const Comparison& comparison) {
@@ -140,7 +166,8 @@ QImage drawWithEasel(const QString& svgPath, const QSize& size, QString* error) 
 QImage drawWithRsvg(const QString& svgPath, const QSize& size, QString* error) {
     QStringList args{"--format=png"};
     if (size.isValid())
-        args << QString("--width=%1").arg(size.width()) << QString("--height=%1").arg(size.height());
+        args << QString("--width=%1").arg(size.width())
+             << QString("--height=%1").arg(size.height());
     args << QFileInfo(svgPath).absoluteFilePath();
     QProcess rsvg;
     rsvg.start("rsvg-convert", args);
@@ -156,7 +183,8 @@ QImage drawWithRsvg(const QString& svgPath, const QSize& size, QString* error) {
     }
     const QByteArray png = rsvg.readAllStandardOutput();
     if (rsvg.exitStatus() != QProcess::NormalExit || rsvg.exitCode() != 0) {
-        *error = "rsvg-convert refused: " + QString::fromUtf8(rsvg.readAllStandardError()).trimmed();
+        *error =
+            "rsvg-convert refused: " + QString::fromUtf8(rsvg.readAllStandardError()).trimmed();
         return QImage();
     }
     QImage image;

@@ -9,8 +9,11 @@
 // the (2 shift + 1)-square around it, and the same holds the other way round. An edge that
 // one renderer puts a fraction of a pixel (or up to `shift` pixels) away from the other, with
 // its own grey levels, thus agrees; a missing or extra shape, a wrong colour, a gradient that
-// is flat, a blur that is absent do not. Two pictures agree when the pixels that do not agree
-// are at most `fraction` of the picture.
+// is flat, a blur that is absent do not. A disagreeing pixel counts only when at least three
+// of its eight neighbours disagree too: a seam one pixel thin along an edge (one renderer's
+// colour fringe) is not what a person sees. Two pictures agree when the counted pixels are at
+// most `fraction` of the pixels that either picture paints, so a small drawing on a large
+// page is judged as strictly as one that fills it.
 //
 // Everything here runs on the calling thread; drawing needs a QGuiApplication (fonts, images).
 
@@ -21,18 +24,21 @@
 namespace easel::corpus {
 
 struct Tolerance {
-    int channel = 40;         // 0-255 on premultiplied channels
-    int shift = 1;            // pixels
-    double fraction = 0.004;  // of the picture's pixels
+    int channel = 40;        // 0-255 on premultiplied channels
+    int shift = 1;           // pixels
+    double fraction = 0.01;  // of the pixels either picture paints
 };
 
 struct Comparison {
     bool sameSize = false;
     qint64 differing = 0;  // pixels that do not agree (all of them when the sizes differ)
+    qint64 painted = 0;    // pixels that either picture paints (not fully transparent in both)
     qint64 total = 0;      // pixels of the reference
-    QImage mask;           // reference-sized, opaque red where a pixel does not agree
+    QImage mask;           // reference-sized, opaque red where a disagreeing pixel counted
 
-    double share() const { return total > 0 ? double(differing) / double(total) : 1.0; }
+    // Of the painted pixels, so that a small drawing on a large page is judged as strictly
+    // as one that fills it.
+    double share() const { return painted > 0 ? double(differing) / double(painted) : 0.0; }
 };
 
 Comparison compareImages(const QImage& reference, const QImage& candidate,

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <ostream>
 
 #include "agreement.h"
 
@@ -48,6 +49,10 @@ struct Row {
     bool agree;
 };
 
+void PrintTo(const Row& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class Judgement : public ::testing::TestWithParam<Row> {};
 
 TEST_P(Judgement, MatchesWhatAPersonSees) {
@@ -55,7 +60,7 @@ TEST_P(Judgement, MatchesWhatAPersonSees) {
     const QImage candidate = GetParam().candidate();
     const auto comparison = compareImages(reference, candidate, Tolerance());
     EXPECT_EQ(agrees(comparison, Tolerance()), GetParam().agree)
-        << comparison.differing << " of " << comparison.total << " pixels differ";
+        << comparison.differing << " of " << comparison.painted << " painted pixels differ";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,6 +72,18 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"ShiftedByAPixel", [] { return draw([](QPainter& p) { scene(p, 1); }); }, true},
         Row{"SlightlyOtherColour",
             [] { return draw([](QPainter& p) { scene(p, 0, QColor(210, 60, 45)); }); }, true},
+        Row{"SeamAlongAnEdge",
+            [] {
+                return draw([](QPainter& p) {
+                    // Around the whole square: more than 1% of the painted pixels.
+                    scene(p);
+                    p.setRenderHint(QPainter::Antialiasing, false);
+                    p.setPen(QPen(QColor(120, 100, 200), 0));
+                    p.setBrush(Qt::NoBrush);
+                    p.drawRect(QRect(120, 120, 49, 49));
+                });
+            },
+            true},
         Row{"ShiftedByFourPixels", [] { return draw([](QPainter& p) { scene(p, 4); }); }, false},
         Row{"OtherColour",
             [] { return draw([](QPainter& p) { scene(p, 0, QColor(200, 120, 50)); }); }, false},
@@ -133,7 +150,8 @@ protected:
         svg_ = dir_.filePath("case.svg");
         QFile f(svg_);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200" viewBox="0 0 100 100">
+        f.write(
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200" viewBox="0 0 100 100">
   <rect x="10" y="10" width="50" height="40" fill="#36c"/>
   <circle cx="60" cy="60" r="30" fill="#c33" stroke="#000" stroke-width="2"/>
 </svg>

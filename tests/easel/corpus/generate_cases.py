@@ -6,6 +6,9 @@ The cases are committed; run this again after changing a family here, then
 straight into cases/<area>/ is just as good: this script only writes the names it knows and
 leaves other files alone.
 
+Malformed input (bad path data, a <use> that refers to itself) is left out: librsvg draws what
+it can of it, while Easel refuses such a file with a message, which its own tests check.
+
 Every case is 200 x 200 user units drawn at 200 x 200 pixels on a transparent background, with
 features large enough that a missing one is plainly visible (a few hundred pixels at least),
 so the comparison's tolerance for anti-aliasing never hides a real difference.
@@ -60,7 +63,6 @@ case(S, "path-arc-rotated", '<path d="M 40 140 A 70 30 30 0 1 160 60 A 70 30 30 
 case(S, "path-implicit-commands", '<path d="M20,20 180,20 180,180 l-40,0 0,-120 -80,0 0,120 Z" fill="#a50"/>')
 case(S, "path-compact-numbers", '<path d="M20.5.5L180-0 180 180 20 180zM60 60h80v80H60z" fill="#555" fill-rule="evenodd"/>')
 case(S, "path-subpaths", '<path d="M 20 20 H 90 V 90 H 20 Z M 110 110 H 180 V 180 H 110 Z M 110 20 h 70 v 70 z" fill="#36c"/>')
-case(S, "path-error-keeps-prefix", '<path d="M 20 20 L 180 20 L 180 180 L 20 180 Z L 40 @ 50" fill="#36c"/>')
 case(S, "transform-translate", '<rect x="0" y="0" width="100" height="60" fill="#2a6" transform="translate(50 70)"/>')
 case(S, "transform-scale", '<rect x="10" y="10" width="50" height="30" fill="#2a6" transform="scale(3 4)"/>')
 case(S, "transform-rotate", '<rect x="60" y="60" width="80" height="80" fill="#2a6" transform="rotate(30)"/>')
@@ -296,7 +298,6 @@ case(T, "use-own-fill-wins", '<defs><path id="p" d="M 0 0 L 60 0 L 30 50 Z" fill
 case(T, "use-of-use", '<defs><rect id="r" width="50" height="50" fill="#c33"/><use id="u" xlink:href="#r" x="20" y="20"/></defs>'
      '<use xlink:href="#u" x="20" y="20"/><use xlink:href="#u" x="100" y="100"/>')
 case(T, "use-missing-reference", '<use xlink:href="#nothing"/><circle cx="100" cy="100" r="50" fill="#0a0"/>')
-case(T, "use-self-reference", '<g id="loop"><circle cx="100" cy="100" r="50" fill="#0a0"/><use xlink:href="#loop" x="10"/></g>')
 case(T, "use-opacity", '<defs><rect id="r" width="100" height="100" fill="#c33"/></defs><rect x="20" y="20" width="100" height="100" fill="#36c"/>'
      '<use xlink:href="#r" x="80" y="80" opacity="0.5"/>')
 SYM = '<symbol id="s" viewBox="0 0 10 10"><circle cx="5" cy="5" r="4" fill="#c33"/><rect x="0" y="0" width="5" height="5" fill="#36c"/></symbol>'
@@ -363,6 +364,29 @@ css("media-print-ignored", "@media print { .a { fill: #f00 } } .a { fill: #0a0 }
 css("use-instance", ".u { fill: #36c }", '<defs><circle id="c" r="40"/></defs><use class="u" xlink:href="#c" x="100" y="100"/>')
 css("inkscape-style", "", '<rect x="20" y="20" width="160" height="160" style="opacity:1;fill:#36c;fill-opacity:0.8;stroke:#000000;stroke-width:6;'
     'stroke-linecap:butt;stroke-linejoin:miter;stroke-miterlimit:4;stroke-dasharray:none;stroke-opacity:1"/>')
+
+INK_HEAD = ('<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"'
+            ' xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape"'
+            ' xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd"'
+            ' width="52.916666mm" height="52.916666mm" viewBox="0 0 52.916667 52.916667">\n')
+case(T, "root-size-mm", '<rect x="5" y="5" width="30" height="20" fill="#36c"/><circle cx="35" cy="35" r="12" fill="#c33"/>', head=INK_HEAD)
+case(T, "root-no-viewbox", '<rect x="20" y="20" width="100" height="60" fill="#36c"/><circle cx="130" cy="130" r="50" fill="#c33"/>',
+     head='<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200">\n')
+case(T, "root-viewbox-only", '<rect x="2" y="2" width="10" height="6" fill="#36c"/><circle cx="13" cy="13" r="5" fill="#c33"/>',
+     head='<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 20" width="200">\n')
+case(T, "inkscape-layers", '<sodipodi:namedview id="nv" pagecolor="#ffffff" inkscape:document-units="mm"/>'
+     '<g inkscape:groupmode="layer" inkscape:label="Back" id="layer1"><rect x="5" y="5" width="40" height="40" fill="#fc0"/></g>'
+     '<g inkscape:groupmode="layer" inkscape:label="Front" id="layer2" transform="translate(10 10)"><circle cx="25" cy="25" r="12" fill="#c33"/></g>',
+     head=INK_HEAD)
+case(T, "inkscape-hidden-layer", '<g inkscape:groupmode="layer" inkscape:label="Hidden" style="display:none"><rect x="0" y="0" width="53" height="53" fill="#f00"/></g>'
+     '<g inkscape:groupmode="layer" inkscape:label="Shown"><circle cx="26" cy="26" r="15" fill="#0a0"/></g>', head=INK_HEAD)
+case(T, "inkscape-symbol-library", '<defs><symbol id="arrow" style="fill:none;stroke:#036;stroke-width:2" viewBox="0 0 20 20">'
+     '<path d="M 2 10 H 16 M 11 5 L 16 10 L 11 15"/></symbol></defs>'
+     '<use xlink:href="#arrow" x="20" y="20" width="160" height="160" style="stroke:#c33"/>')
+case(M, "blend-mode-multiply", '<rect x="20" y="20" width="110" height="110" fill="#0cf"/>'
+     '<rect x="70" y="70" width="110" height="110" fill="#fc0" style="mix-blend-mode:multiply"/>')
+case(M, "blend-mode-screen-group", '<rect x="20" y="20" width="110" height="110" fill="#c03"/>'
+     '<g style="mix-blend-mode:screen"><rect x="70" y="70" width="110" height="110" fill="#06c"/></g>')
 
 # --- text ------------------------------------------------------------------------------------
 
@@ -451,6 +475,12 @@ filt("color-matrix-matrix", '<feColorMatrix type="matrix" values="0 0 1 0 0  1 0
 filt("color-matrix-srgb", '<feColorMatrix type="saturate" values="0"/>', '<g filter="url(#f)">' + BG + '</g>', attrs=' color-interpolation-filters="sRGB"')
 filt("inkscape-blur", '<feGaussianBlur stdDeviation="3.5" />', '<circle cx="100" cy="100" r="60" fill="#c33" filter="url(#f)"/>',
      attrs=' style="color-interpolation-filters:sRGB" x="-0.2" y="-0.2" width="1.4" height="1.4"')
+filt("blend-multiply", '<feFlood flood-color="#0cf" result="f"/><feBlend in="SourceGraphic" in2="f" mode="multiply"/>',
+     '<circle cx="100" cy="100" r="60" fill="#fc0" filter="url(#f)"/>')
+filt("component-transfer", '<feComponentTransfer><feFuncR type="table" tableValues="1 0"/><feFuncG type="linear" slope="0.5" intercept="0.25"/>'
+     '<feFuncB type="discrete" tableValues="0 1"/></feComponentTransfer>', '<g filter="url(#f)">' + BG + '</g>')
+filt("on-image", '<feGaussianBlur stdDeviation="3"/>', f'<image x="20" y="20" width="160" height="160" filter="url(#f)" xlink:href="{PNG}"/>')
+filt("composite-over-offset", '<feOffset dx="30" dy="30" result="o"/><feComposite in="SourceGraphic" in2="o" operator="over"/>')
 filt("missing-filter", '', '<rect x="50" y="50" width="100" height="100" fill="#36c" filter="url(#nothing)"/>')
 
 

@@ -33,12 +33,17 @@ struct Case {
     QString name;  // relative to the PATH it was found under, without .svg
 };
 
+// With several PATHs, each case's name starts with its folder's name, so that the rates are
+// given per folder and equal file names in two folders stay apart.
 QList<Case> findCases(const QStringList& paths) {
     QList<Case> cases;
+    const bool several = paths.size() > 1;
     for (const QString& p : paths) {
         const QFileInfo info(p);
         if (info.isFile()) {
-            cases.append({info.absoluteFilePath(), info.completeBaseName()});
+            cases.append({info.absoluteFilePath(),
+                          several ? info.dir().dirName() + '/' + info.completeBaseName()
+                                  : info.completeBaseName()});
             continue;
         }
         const QDir root(info.absoluteFilePath());
@@ -50,6 +55,8 @@ QList<Case> findCases(const QStringList& paths) {
         for (const QString& f : found) {
             QString name = root.relativeFilePath(f);
             name.chop(4);
+            if (several)
+                name.prepend(root.dirName() + '/');
             cases.append({f, name});
         }
     }
@@ -77,25 +84,33 @@ int main(int argc, char** argv) {
     const Tolerance defaults;
 
     QCommandLineParser parser;
-    parser.setApplicationDescription("How many SVG cases a renderer draws as their reference pictures show them.");
+    parser.setApplicationDescription(
+        "How many SVG cases a renderer draws as their reference pictures show them.");
     parser.addHelpOption();
     parser.addPositionalArgument("path", "An .svg case, or a folder searched for them.", "PATH...");
     const QCommandLineOption engine("engine", "easel (default) or rsvg.", "name", "easel");
-    const QCommandLineOption reference("reference", "beside (default: <case>.png) or rsvg.", "kind", "beside");
-    const QCommandLineOption channel("channel", "Channel tolerance, 0-255.", "n", QString::number(defaults.channel));
-    const QCommandLineOption shift("shift", "Pixels an edge may move.", "n", QString::number(defaults.shift));
-    const QCommandLineOption fraction("fraction", "Share of pixels that may differ.", "f", QString::number(defaults.fraction));
-    const QCommandLineOption diff("diff", "Folder for side-by-side pictures of disagreeing cases.", "dir");
+    const QCommandLineOption reference("reference", "beside (default: <case>.png) or rsvg.", "kind",
+                                       "beside");
+    const QCommandLineOption channel("channel", "Channel tolerance, 0-255.", "n",
+                                     QString::number(defaults.channel));
+    const QCommandLineOption shift("shift", "Pixels an edge may move.", "n",
+                                   QString::number(defaults.shift));
+    const QCommandLineOption fraction("fraction", "Share of pixels that may differ.", "f",
+                                      QString::number(defaults.fraction));
+    const QCommandLineOption diff("diff", "Folder for side-by-side pictures of disagreeing cases.",
+                                  "dir");
     const QCommandLineOption diffAll("diff-all", "Side-by-side pictures of every case.");
     const QCommandLineOption floorOption("floor", "Least agreement in percent.", "percent");
     const QCommandLineOption verbose("verbose", "List agreeing cases too.");
-    parser.addOptions({engine, reference, channel, shift, fraction, diff, diffAll, floorOption, verbose});
+    parser.addOptions(
+        {engine, reference, channel, shift, fraction, diff, diffAll, floorOption, verbose});
     parser.process(app);
 
     const QString engineName = parser.value(engine), referenceKind = parser.value(reference);
     if ((engineName != "easel" && engineName != "rsvg") ||
         (referenceKind != "beside" && referenceKind != "rsvg")) {
-        std::fputs("svg_agreement: --engine is easel or rsvg, --reference beside or rsvg\n", stderr);
+        std::fputs("svg_agreement: --engine is easel or rsvg, --reference beside or rsvg\n",
+                   stderr);
         return 2;
     }
     Tolerance tolerance;
@@ -136,8 +151,9 @@ int main(int argc, char** argv) {
                 continue;
             }
         }
-        const QImage drawn = engineName == "easel" ? easel::corpus::drawWithEasel(c.path, ref.size(), &error)
-                                                   : easel::corpus::drawWithRsvg(c.path, ref.size(), &error);
+        const QImage drawn = engineName == "easel"
+                                 ? easel::corpus::drawWithEasel(c.path, ref.size(), &error)
+                                 : easel::corpus::drawWithRsvg(c.path, ref.size(), &error);
         const auto comparison = easel::corpus::compareImages(ref, drawn, tolerance);
         const bool agree = easel::corpus::agrees(comparison, tolerance);
         ++compared;
@@ -147,11 +163,15 @@ int main(int argc, char** argv) {
             ++agreeing;
             ++counts.first;
             if (parser.isSet(verbose))
-                print(QString("ok   %1: %2% of pixels differ").arg(c.name).arg(100 * comparison.share(), 0, 'f', 2));
+                print(QString("ok   %1: %2% of pixels differ")
+                          .arg(c.name)
+                          .arg(100 * comparison.share(), 0, 'f', 2));
         } else if (drawn.isNull()) {
             print(QString("FAIL %1: refused: %2").arg(c.name, error.simplified()));
         } else {
-            print(QString("FAIL %1: %2% of pixels differ").arg(c.name).arg(100 * comparison.share(), 0, 'f', 2));
+            print(QString("FAIL %1: %2% of pixels differ")
+                      .arg(c.name)
+                      .arg(100 * comparison.share(), 0, 'f', 2));
         }
         if (!diffDir.isEmpty() && (!agree || parser.isSet(diffAll))) {
             const QString out = QDir(diffDir).filePath(c.name + ".png");
@@ -178,7 +198,9 @@ int main(int argc, char** argv) {
     if (compared == 0)
         return 2;
     if (parser.isSet(floorOption) && percent < floorPercent) {
-        print(QString("agreement %1% is below the floor of %2%").arg(percent, 0, 'f', 1).arg(floorPercent));
+        print(QString("agreement %1% is below the floor of %2%")
+                  .arg(percent, 0, 'f', 1)
+                  .arg(floorPercent));
         return 1;
     }
     return 0;
