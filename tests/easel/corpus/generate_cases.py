@@ -402,6 +402,8 @@ case(X, "text-italic", f'<text x="20" y="110" {FONT} font-style="italic" fill="#
 case(X, "text-serif", '<text x="20" y="110" font-family="DejaVu Serif" font-size="40" fill="#036">Serif</text>')
 case(X, "text-monospace", '<text x="20" y="110" font-family="monospace" font-size="36" fill="#036">mono</text>')
 case(X, "text-generic-sans", '<text x="20" y="110" font-family="sans-serif" font-size="40" fill="#036">Sans</text>')
+case(X, "text-family-fallback", '<text x="20" y="110" font-family="No Such Font, DejaVu Serif" font-size="40" fill="#036">List</text>')
+case(X, "text-unknown-family", '<text x="20" y="110" font-family="No Such Font" font-size="40" fill="#036">Any</text>')
 case(X, "text-stroke", f'<text x="15" y="120" font-family="DejaVu Sans" font-size="64" font-weight="bold" fill="#fc0" stroke="#036" stroke-width="3">Hi!</text>')
 case(X, "text-tspan-fill", f'<text x="20" y="110" {FONT} fill="#036">Ea<tspan fill="#c33">se</tspan>l</text>')
 case(X, "text-tspan-position", f'<text x="20" y="60" {FONT} fill="#036">one<tspan x="20" y="110">two</tspan><tspan x="20" y="160">three</tspan></text>')
