@@ -7,7 +7,10 @@ straight into cases/<area>/ is just as good: this script only writes the names i
 leaves other files alone.
 
 Malformed input (bad path data, a <use> that refers to itself) is left out: librsvg draws what
-it can of it, while Easel refuses such a file with a message, which its own tests check.
+it can of it, while Easel refuses such a file with a message, which its own tests check. So
+is what Debian's librsvg 2.54 plainly draws wrong, as Inkscape's drawing of the same case
+shows: per-glyph x, y and rotate lists on <text> (it sets the glyphs as one run), <textPath>
+and <feDropShadow> (it draws nothing).
 
 Every case is 200 x 200 user units drawn at 200 x 200 pixels on a transparent background, with
 features large enough that a missing one is plainly visible (a few hundred pixels at least),
@@ -94,7 +97,7 @@ for name, colour in (("named", "cornflowerblue"), ("hex3", "#c3f"), ("hex6", "#c
                      ("rgb", "rgb(200, 60, 20)"), ("rgb-percent", "rgb(20%, 60%, 80%)"),
                      ("hsl", "hsl(120, 60%, 40%)"), ("rgba", "rgba(200, 0, 0, 0.5)"),
                      ("hex8", "#00c00080"), ("transparent", "transparent")):
-    case(P, f"colour-{name}", f'<rect x="20" y="20" width="160" height="160" fill="{colour}"/>')
+    case(P, f"colour-{name}", f'<rect x="20" y="20" width="160" height="160" fill="{colour}" stroke="#036" stroke-width="8"/>')
 case(P, "colour-uppercase", '<rect x="20" y="20" width="160" height="160" fill="#A0C0F0" stroke="RED" stroke-width="8"/>')
 case(P, "fill-none", '<rect x="20" y="20" width="160" height="160" fill="none" stroke="#000" stroke-width="6"/>')
 case(P, "fill-default-black", '<rect x="40" y="40" width="120" height="120"/>')
@@ -350,6 +353,15 @@ css("grouping", "circle, .r { fill: #c3c; }", '<circle cx="60" cy="100" r="40"/>
 css("universal", "* { fill: #c60; }", '<circle cx="100" cy="100" r="70"/>')
 css("attribute-selector", '[data-k="on"] { fill: #0a0; } rect { fill: #36c; }', '<rect data-k="on" x="20" y="20" width="70" height="160"/><rect data-k="off" x="110" y="20" width="70" height="160"/>')
 css("first-child", "rect:first-child { fill: #c33; } rect { fill: #36c; }", '<g><rect x="20" y="20" width="70" height="160"/><rect x="110" y="20" width="70" height="160"/></g>')
+css("adjacent-sibling", "rect + circle { fill: #0a0; } circle { fill: #f00; }", '<rect x="20" y="20" width="60" height="60" fill="#36c"/><circle cx="130" cy="130" r="50"/>')
+css("general-sibling", "rect ~ circle { fill: #0a0; } circle { fill: #f00; }", '<rect x="20" y="20" width="60" height="60" fill="#36c"/><g/><circle cx="130" cy="130" r="50"/>')
+css("not-pseudo", "rect:not(.x) { fill: #0a0; } rect { fill: #f00; }", '<rect x="20" y="20" width="160" height="160"/>')
+css("nth-child", "rect:nth-child(2n) { fill: #0a0; } rect { fill: #36c; }", ''.join(
+    f'<rect x="{20 + 40 * i}" y="40" width="30" height="120"/>' for i in range(4)))
+css("attribute-prefix", '[id^="pre"] { fill: #c3c; } rect { fill: #36c; }', '<rect id="prefix-a" x="20" y="20" width="70" height="160"/><rect id="other" x="110" y="20" width="70" height="160"/>')
+css("important-beats-important-order", ".a { fill: #f00 !important; } .b { fill: #0a0 !important; }", '<rect class="a b" x="20" y="20" width="160" height="160"/>')
+css("case-insensitive-property", ".a { FILL: #0a0; }", '<rect class="a" x="20" y="20" width="160" height="160" fill="#f00"/>')
+css("invalid-declaration-skipped", ".a { fill: #0a0; stroke: notacolour; stroke-width: 10 }", '<rect class="a" x="20" y="20" width="160" height="160" stroke="#036"/>')
 css("cdata", "<![CDATA[ .a { fill: #c33; stroke: #036; stroke-width: 10 } ]]>", '<circle class="a" cx="100" cy="100" r="60"/>')
 css("comments", "/* a */ .a { /* b */ fill: #3a3; } /* .a { fill: red } */", '<circle class="a" cx="100" cy="100" r="60"/>')
 css("inherited-from-group", ".g { fill: #c33; stroke: #036; stroke-width: 8 }", '<g class="g"><rect x="20" y="20" width="70" height="160"/><circle cx="140" cy="100" r="40"/></g>')
@@ -415,6 +427,17 @@ case(X, "text-gradient-fill", f'<defs><linearGradient id="g">{STOPS3}</linearGra
 case(X, "text-opacity", f'<rect x="10" y="60" width="180" height="60" fill="#fc0"/><text x="20" y="110" {FONT} fill="#036" fill-opacity="0.5">Half</text>')
 case(X, "text-letter-spacing", f'<text x="10" y="110" {FONT} letter-spacing="8" fill="#036">space</text>')
 case(X, "text-xml-space", f'<text x="20" y="110" {FONT} fill="#036">  a   b  </text>')
+case(X, "text-underline", f'<text x="20" y="110" {FONT} fill="#036" text-decoration="underline">Under</text>')
+case(X, "text-line-through", f'<text x="20" y="110" {FONT} fill="#036" style="text-decoration:line-through">Strike</text>')
+case(X, "text-size-units", '<text x="10" y="60" font-family="DejaVu Sans" font-size="24pt" fill="#036">pt</text>'
+     '<text x="10" y="150" font-family="DejaVu Sans" style="font-size:0.5in" fill="#c33">inch</text>')
+case(X, "text-tspan-anchor", '<line x1="100" y1="0" x2="100" y2="200" stroke="#ccc" stroke-width="2"/>'
+     f'<text {FONT} fill="#036"><tspan x="100" y="70" text-anchor="middle">mid</tspan><tspan x="100" y="140" text-anchor="end">end</tspan></text>')
+case(X, "text-baseline-shift", f'<text x="20" y="120" {FONT} fill="#036">x<tspan baseline-shift="super" font-size="24">2</tspan>+y</text>')
+case(X, "text-inkscape-style", '<text xml:space="preserve" style="font-style:normal;font-weight:normal;font-size:37.3333px;'
+     'line-height:1.25;font-family:sans-serif;letter-spacing:0px;word-spacing:0px;fill:#036;fill-opacity:1;stroke:none" x="20" y="110">'
+     '<tspan sodipodi:role="line" x="20" y="110" style="font-size:37.3333px">Inkscape</tspan></text>',
+     head=HEAD.format(w=200, h=200, vb="0 0 200 200")[:-2] + ' xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd">\n')
 case(X, "text-in-use", f'<defs><text id="t" {FONT} fill="#036">Use</text></defs><use xlink:href="#t" x="20" y="70"/><use xlink:href="#t" x="60" y="160"/>')
 
 # --- images -----------------------------------------------------------------------------------
@@ -442,6 +465,10 @@ case(I, "opacity", f'<rect x="0" y="80" width="200" height="40" fill="#000"/><im
 case(I, "transform", f'<image x="-60" y="-40" width="120" height="80" transform="translate(100 100) rotate(30)" xlink:href="{JPG}"/>')
 case(I, "clipped", f'<defs><clipPath id="c"><circle cx="100" cy="100" r="75"/></clipPath></defs><image x="10" y="40" width="180" height="120" clip-path="url(#c)" xlink:href="{JPG}"/>')
 case(I, "no-size", f'<image x="20" y="20" xlink:href="{PNG}" transform="scale(2)"/>')
+case(I, "rendering-pixelated", f'<image x="20" y="20" width="160" height="160" style="image-rendering:pixelated" xlink:href="{PNG}"/>')
+case(I, "in-pattern", f'<defs><pattern id="p" patternUnits="userSpaceOnUse" width="50" height="50"><image width="40" height="40" xlink:href="{PNG}"/></pattern></defs>'
+     '<circle cx="100" cy="100" r="80" fill="url(#p)"/>')
+case(I, "svg-linked", '<image x="20" y="20" width="160" height="160" xlink:href="assets/shape.svg"/>')
 case(I, "linked-missing", '<image x="20" y="20" width="160" height="160" xlink:href="assets/does-not-exist.png"/><circle cx="100" cy="100" r="30" fill="#0a0"/>')
 
 # --- filters ----------------------------------------------------------------------------------
@@ -469,7 +496,6 @@ filt("drop-shadow-classic", '<feGaussianBlur in="SourceAlpha" stdDeviation="4"/>
 filt("drop-shadow-coloured", '<feGaussianBlur in="SourceAlpha" stdDeviation="5" result="b"/><feOffset in="b" dx="8" dy="12" result="o"/>'
      '<feFlood flood-color="#c33" flood-opacity="0.6"/><feComposite in2="o" operator="in"/>'
      '<feMerge><feMergeNode/><feMergeNode in="SourceGraphic"/></feMerge>')
-filt("fe-drop-shadow", '<feDropShadow dx="10" dy="10" stdDeviation="4" flood-color="#000" flood-opacity="0.5"/>')
 filt("color-matrix-saturate", '<feColorMatrix type="saturate" values="0.2"/>', '<g filter="url(#f)">' + BG + '</g>')
 filt("color-matrix-hue-rotate", '<feColorMatrix type="hueRotate" values="120"/>', '<g filter="url(#f)">' + BG + '</g>')
 filt("color-matrix-luminance-to-alpha", '<feColorMatrix type="luminanceToAlpha"/>', '<g filter="url(#f)">' + BG + '</g>')

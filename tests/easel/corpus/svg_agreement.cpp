@@ -2,7 +2,8 @@
 //
 //   svg_agreement [options] PATH...
 //
-// PATH is an .svg file or a folder searched for them. Each case is drawn by the measured
+// PATH is an .svg file or a folder searched for them (but not in folders named assets, which
+// hold what cases link to). Each case is drawn by the measured
 // renderer and compared with its reference (agreement.h says when two pictures agree).
 //   --engine easel|rsvg        what is measured: Easel's flat drawing (default) or rsvg-convert
 //   --reference beside|rsvg    the reference: <case>.png beside the case (default), or
@@ -49,8 +50,12 @@ QList<Case> findCases(const QStringList& paths) {
         const QDir root(info.absoluteFilePath());
         QStringList found;
         QDirIterator it(root.path(), {"*.svg"}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            found.append(it.next());
+        while (it.hasNext()) {
+            const QString f = it.next();
+            // Files that cases link to (images, pictures) live in folders named assets.
+            if (!root.relativeFilePath(f).split('/').contains("assets"))
+                found.append(f);
+        }
         found.sort();
         for (const QString& f : found) {
             QString name = root.relativeFilePath(f);
