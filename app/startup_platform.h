@@ -11,3 +11,10 @@ QStringList process_arguments(int argc, char** argv);
 // Lets log lines mirrored to standard output reach the console the program was started from.
 // Here standard output already is the parent's, so there is nothing to do.
 void attach_parent_console();
+
+// Keeps the program alive when the console it writes its log lines to has gone: the editor
+// that started it passes on its own standard output and error, and whoever read those (a
+// terminal, a launcher's pipe) may go away with the editor. A write there must fail quietly
+// rather than end the program before it can close its window and log why. Called once at
+// start-up, before any thread exists.
+void survive_closed_console();
