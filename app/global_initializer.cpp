@@ -40,6 +40,7 @@ void registerQmlTypes() {
 }
 
 GlobalInitializer::GlobalInitializer(int argc, char** argv) {
+    survive_closed_console();
     CommandLine::instance().parse(process_arguments(argc, argv));
     // The installer child's work, for RunMode::InstallerCommandLine.
     CommandLine::instance().setInstallerActions({installPlugins, uninstallPlugins});

@@ -22,3 +22,10 @@ QIcon application_icon();
 // probe needs no window of this thread; on Windows the selection keeps its place before any
 // window exists.
 bool opengl_selection_in_background();
+
+// Keeps the program alive when the console it writes its log lines to has gone: the editor
+// that started it passes on its own standard output and error, and whoever read those (a
+// terminal, a launcher's pipe) may go away with the editor. A write there must fail quietly
+// rather than end the program before it can close its window and log why. Called once at
+// start-up, before any thread exists.
+void survive_closed_console();

@@ -1,5 +1,7 @@
 #include "startup_platform.h"
 
+#include <csignal>
+
 QStringList process_arguments(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
@@ -17,4 +19,11 @@ QIcon application_icon() {
 
 bool opengl_selection_in_background() {
     return true;
+}
+
+void survive_closed_console() {
+    // A write to a pipe nobody reads raises SIGPIPE, which ends the program by default; ignored,
+    // the write fails with EPIPE and the console stream merely stops. Children started through
+    // fxpipe or QProcess get the default handling back.
+    std::signal(SIGPIPE, SIG_IGN);
 }

@@ -12,3 +12,17 @@ QStringList process_arguments(int, char**) {
 void attach_parent_console() {
     native::attachParentConsole();
 }
+
+QIcon application_icon() {
+    // Windows takes the windows' icon from the program's own icon resource.
+    return QIcon();
+}
+
+bool opengl_selection_in_background() {
+    // The selection steers Qt's platform code, which reads it when the first window is made.
+    return false;
+}
+
+void survive_closed_console() {
+    // Writing to a console nobody reads fails without ending the program here.
+}

@@ -99,6 +99,11 @@ logstream::~logstream() {
         buffer_ << '\n';
         const std::string entry = buffer_.str();
         const std::string& tag = log_tag(level_);
+        // The file first: it is the record a user sends in, and the console may be a pipe
+        // nobody reads any more.
+        if ((mask_ & 1u) && logger_.file_.is_open()) {
+            logger_.file_.write(time + tag + entry);
+        }
         if (mask_ & 2u) {
             std::ostream& console = *logger_.console_;
             if (level_ != log_level::information) {
@@ -106,9 +111,6 @@ logstream::~logstream() {
             }
             console << entry;
             console.flush();
-        }
-        if ((mask_ & 1u) && logger_.file_.is_open()) {
-            logger_.file_.write(time + tag + entry);
         }
     } catch (...) {
         report_internal_error(

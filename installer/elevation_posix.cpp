@@ -1,5 +1,6 @@
 #include "elevation_posix.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,8 +37,20 @@ int runAndWait(const QStringList& argv) {
     }
     pointers.push_back(nullptr);
 
+    // Tessaly ignores SIGPIPE (its console may go away with the editor); the helper and the
+    // program it runs start with the default handling, as from a shell.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t child = 0;
-    if (posix_spawn(&child, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0) {
+    const int spawned =
+        posix_spawn(&child, pointers[0], nullptr, &attributes, pointers.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    if (spawned != 0) {
         return kElevatedNotStarted;
     }
     int status = 0;

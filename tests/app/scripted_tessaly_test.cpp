@@ -295,9 +295,13 @@ TEST(TessalyLabelWindow, ItsSceneAsksForTheArtworkAndPreviewsTheStartingCone) {
     EXPECT_THAT(run.log.toStdString(), HasSubstr("Hardware OpenGL specs:"));
 }
 
-// The editor dies while the label window waits for its user: the window notices at once and
-// closes, instead of waiting for the user's next change to find the pipe broken.
-TEST(TessalyLabelWindow, ClosesWhenItsHostDies) {
+// The editor dies at some moment of the label window's start: while the scene loads and its
+// request for the artwork waits for an answer (0), while the starting cone waits for its
+// preview (1), or once the window waits for its user (2). Each time the window notices at once
+// and closes cleanly, saying why, even though the console it writes to has no reader any more.
+class TessalyLabelWindowHostDies : public ::testing::TestWithParam<int> {};
+
+TEST_P(TessalyLabelWindowHostDies, WindowClosesAndSaysWhy) {
     TessalyProcess tessaly;
     tessaly.environment().insert("QT_QPA_PLATFORM", "offscreen");
     tessaly.environment().insert("QT_QUICK_BACKEND", "software");
@@ -305,17 +309,17 @@ TEST(TessalyLabelWindow, ClosesWhenItsHostDies) {
     QTemporaryDir runtime;
     tessaly.environment().insert("XDG_RUNTIME_DIR", runtime.path());
 
-    // The host dies once it has answered the scene's information request and the starting
-    // cone.
     QProcess host;
     host.setProcessEnvironment(tessaly.environment());
-    host.start(HOST_PEER,
-               {TESSALY_EXECUTABLE, QString::fromStdString(uniquePipeName()), QString("2")});
+    host.start(HOST_PEER, {TESSALY_EXECUTABLE, QString::fromStdString(uniquePipeName()),
+                           QString::number(GetParam())});
     ASSERT_TRUE(host.waitForReadyRead(20000));
     const pid_t pid = static_cast<pid_t>(host.readLine().trimmed().toInt());
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(host.waitForFinished(30000));
-    EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+    // Tessaly's console, as far as the host relayed it.
+    const std::string console = host.readAllStandardError().toStdString();
+    EXPECT_EQ(host.exitCode(), 0) << console;
 
     // Gone, or a zombie nobody has collected yet: either way it has ended.
     const auto ended = [pid] {
@@ -335,9 +339,15 @@ TEST(TessalyLabelWindow, ClosesWhenItsHostDies) {
         ::kill(pid, SIGKILL);
     }
     EXPECT_TRUE(closed) << "the label window outlived its host";
-    EXPECT_THAT(
-        tessaly.logText("application.txt").toStdString(),
-        HasSubstr("WARNING: Illustrator has closed the connection; the label window closes"));
+    // The last line is written on the program's way out: it ended by itself, not by a signal.
+    const std::string log = tessaly.logText("application.txt").toStdString();
+    EXPECT_THAT(log, HasSubstr("WARNING: Illustrator has closed the connection; the label "
+                               "window closes"))
+        << console;
+    EXPECT_THAT(log, HasSubstr("App is closing")) << console;
 }
+
+INSTANTIATE_TEST_SUITE_P(AnswersBeforeDying, TessalyLabelWindowHostDies,
+                         ::testing::Values(0, 1, 2));
 
 }  // namespace
