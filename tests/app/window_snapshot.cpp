@@ -34,6 +34,7 @@
 #include "envelope.h"
 #include "fake_plugin.h"
 #include "local_socket_server.h"
+#include "private_environment.h"
 
 namespace {
 
@@ -130,16 +131,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QTemporaryDir dir;
-    QDir(dir.path()).mkdir("runtime");
-    QFile::setPermissions(dir.filePath("runtime"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    // Inherited by Tessaly; the pipe's folder is found through XDG_RUNTIME_DIR on both ends.
-    qputenv("TMPDIR", dir.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", dir.filePath("runtime").toUtf8());
-    qunsetenv("TESSALY_SCRIPT");
-    // The scene's update check stays on this machine: the proxy refuses at once.
-    qputenv("https_proxy", "http://127.0.0.1:9");
+    tessaly::test::usePrivateFolders(dir.path());
     if (installer) {
         return snapInstaller(QString::fromLocal8Bit(argv[2]), dir.path());
     }
