@@ -76,6 +76,10 @@ AppController::~AppController() {
 std::shared_ptr<MainWindow> AppController::mainWindow() {
     if (!window_) {
         window_ = std::make_shared<MainWindow>(CommandLine::instance().mode(), this);
+        // The scene asks for updates while it loads; the request waits for the first frame.
+        updateChecker_->holdRequests();
+        connect(window_.get(), &MainWindow::firstFrameShown, updateChecker_.get(),
+                &UpdateChecker::releaseRequests);
     }
     return window_;
 }

@@ -60,7 +60,7 @@ std::optional<QString> informationText(const QStringList& arguments) {
             "  --uninstall-plugins    take the plug-in out of every editor and exit\n"
             "\n"
             "Other options are ignored. The log of a run is the file application.txt in\n"
-            "the folder Tessaly under the user's temporary folder. See Tessaly(1).\n");
+            "$XDG_STATE_HOME/tessaly (~/.local/state/tessaly). See Tessaly(1).\n");
     }
     if (parsed.options.contains("version")) {
         return QString("Tessaly %1\n").arg(applicationVersionText());

@@ -2,7 +2,9 @@
 
 #include <iostream>
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImageReader>
 #include <QSurfaceFormat>
 #include <QtQml>
 
@@ -59,8 +61,11 @@ GlobalInitializer::GlobalInitializer(int argc, char** argv) {
 }
 
 GlobalInitializer::~GlobalInitializer() {
-    // A start that failed before its window still lets the selection end before the log does.
+    // A start that failed before its window still lets these end before the log does.
     openGLSelection_.reset();
+    if (imagePlugins_.valid()) {
+        imagePlugins_.wait();
+    }
     AppController::releaseInstance();
     toolbox::remove_qt_message_handler();
 }
@@ -103,6 +108,15 @@ void GlobalInitializer::initialize(const std::shared_ptr<Application>&) {
         << "Tessaly " << QCoreApplication::applicationVersion() << ", running on "
         << toolbox::system_description();
 
+    if (mode != RunMode::InstallerCommandLine && !isScriptedRun()) {
+        // The scene's first image makes the image reader load every image format plug-in of
+        // the system to ask each about it; done here, that happens while the scene loads.
+        imagePlugins_ = std::async(std::launch::async, [] {
+            QBuffer nothing;
+            nothing.setData("?");
+            QImageReader(&nothing).canRead();
+        });
+    }
     if (mode != RunMode::InstallerCommandLine) {
         // In RunMode::Plugin this connects to the plug-in, before any window or QML exists.
         std::shared_ptr<AppController> controller = AppController::instance();

@@ -11,6 +11,7 @@
 // Destruction ends the job controller (the plug-in hears the close line) and detaches Qt's
 // messages from the log. It must happen while the application object still lives.
 
+#include <future>
 #include <memory>
 
 #include <QObject>
@@ -36,6 +37,7 @@ public:
 
 private:
     std::unique_ptr<toolbox::gpu::BackgroundOpenGLSelection> openGLSelection_;
+    std::future<void> imagePlugins_;  // loading the image format plug-ins ahead of the scene
 };
 
 // True when the label job is played from TESSALY_SCRIPT instead of a window: RunMode::Plugin

@@ -124,7 +124,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         // is what the start-up benchmark waits for.
         QMetaObject::invokeMethod(
             this,
-            [] { toolbox::logstream(toolbox::log_level::information) << "Main window is shown"; },
+            [this] {
+                toolbox::logstream(toolbox::log_level::information) << "Main window is shown";
+                emit firstFrameShown();
+            },
             Qt::QueuedConnection);
     }
     return QMainWindow::eventFilter(watched, event);

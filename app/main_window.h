@@ -49,6 +49,10 @@ public:
     // The widget showing the scene; null until initialize.
     QmlWidget* qmlWidget() const { return qmlWidget_; }
 
+signals:
+    // Once, when the scene's first frame has been painted.
+    void firstFrameShown();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     // Logs "Main window is shown" once the scene's first frame is painted.

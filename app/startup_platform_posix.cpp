@@ -1,5 +1,8 @@
 #include "startup_platform.h"
 
+#include <QImageReader>
+#include <QPixmap>
+
 #include <csignal>
 
 QStringList process_arguments(int argc, char** argv) {
@@ -13,8 +16,16 @@ QStringList process_arguments(int argc, char** argv) {
 void attach_parent_console() {}
 
 QIcon application_icon() {
-    // The product's logo, in the densities of the scenes' images.
-    return QIcon(":/qml/images/logo.png");
+    // Read as PNG without guessing: asked to guess, the image reader first loads every image
+    // format plug-in of the system to ask each whether it reads PNG, a good part of the
+    // window's start.
+    QIcon icon;
+    for (const char* file : {":/qml/images/logo.png", ":/qml/images/logo@2x.png"}) {
+        QImageReader reader(file, "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
+    }
+    return icon;
 }
 
 bool opengl_selection_in_background() {

@@ -43,7 +43,6 @@ void addSelectedBox(easel::Document& document) {
     document.addArt(document.layer(layer)->group, box);
 }
 
-
 // Two cones in turn, so that every request really changes the mesh.
 const std::string& paramsRequest(int turn) {
     static const std::string a = fxpipe::pack_ParamsRequest(120.5, 80.25, fxpipe::Middle);

@@ -28,6 +28,7 @@
 #include "child_process.h"
 #include "fake_plugin.h"
 #include "local_socket_server.h"
+#include "private_environment.h"
 
 namespace {
 
@@ -116,16 +117,7 @@ Clock::duration bareWindow() {
 
 void BM_LabelWindowShownOverBareQuickWidget(benchmark::State& state) {
     QTemporaryDir dir;
-    QDir(dir.path()).mkdir("runtime");
-    QFile::setPermissions(dir.filePath("runtime"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    // Inherited by both programs; the pipe's folder is found through XDG_RUNTIME_DIR.
-    qputenv("TMPDIR", dir.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", dir.filePath("runtime").toUtf8());
-    qunsetenv("TESSALY_SCRIPT");
-    // The scene's update check stays on this machine: the proxy refuses at once.
-    qputenv("https_proxy", "http://127.0.0.1:9");
+    tessaly::test::usePrivateFolders(dir.path());
 
     // Once each before timing: the first start of a program reads it from disk.
     bareWindow();

@@ -37,10 +37,17 @@ UpdateService UpdateService::production() {
 
 NetworkRequest::NetworkRequest(UpdateService service, QObject* parent)
     : QObject(parent),
-      manager_(new QNetworkAccessManager(this)),
       service_(std::move(service)),
-      plainHttpAllowed_(service_.address.scheme() == "http" && isLoopback(service_.address)) {
-    connect(manager_, &QNetworkAccessManager::finished, this, &NetworkRequest::finished);
+      plainHttpAllowed_(service_.address.scheme() == "http" && isLoopback(service_.address)) {}
+
+QNetworkAccessManager* NetworkRequest::manager() {
+    // Made on the first request: a network access manager loads the system's network
+    // plug-ins, which a window that never checks should not wait for.
+    if (manager_ == nullptr) {
+        manager_ = new QNetworkAccessManager(this);
+        connect(manager_, &QNetworkAccessManager::finished, this, &NetworkRequest::finished);
+    }
+    return manager_;
 }
 
 void NetworkRequest::sendUpdateRequest(const QString& product, const QString& version,
@@ -75,7 +82,15 @@ void NetworkRequest::get(const QUrl& url) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(service_.transferTimeoutMs);
-    QNetworkReply* networkReply = manager_->get(request);
+    if (held_) {
+        pending_ = request;
+        return;
+    }
+    send(request);
+}
+
+void NetworkRequest::send(const QNetworkRequest& request) {
+    QNetworkReply* networkReply = manager()->get(request);
     connect(networkReply, &QNetworkReply::downloadProgress, networkReply,
             [networkReply](qint64 received, qint64) {
                 if (received > kMaxAnswerBytes && !networkReply->property(kTooLarge).toBool()) {
@@ -83,6 +98,19 @@ void NetworkRequest::get(const QUrl& url) {
                     networkReply->abort();
                 }
             });
+}
+
+void NetworkRequest::hold() {
+    held_ = true;
+}
+
+void NetworkRequest::release() {
+    held_ = false;
+    if (pending_) {
+        const QNetworkRequest request = *pending_;
+        pending_.reset();
+        send(request);
+    }
 }
 
 void NetworkRequest::finished(QNetworkReply* networkReply) {

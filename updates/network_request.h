@@ -1,5 +1,9 @@
 #pragma once
 
+#include <optional>
+
+#include <QNetworkRequest>
+
 // The update request: asks the update service at its path "/updates" whether a newer version
 // exists, follows redirections, and hands on the JSON answer as a map. GUI thread only; the
 // transfer runs asynchronously through Qt's network access manager. Destroying the request
@@ -48,6 +52,12 @@ public:
 
     bool isBusy() const { return busy_; }
 
+    // While held, a request is prepared and checked but not sent; `release` sends it. The
+    // first request loads the system's network and TLS libraries, which a window about to
+    // show its first frame should not wait for.
+    void hold();
+    void release();
+
 signals:
     // The service's JSON object as a map (empty when the body is not a JSON object), or a map
     // holding only "error" with the technical reason of a failure. Slots connected here may
@@ -57,12 +67,17 @@ signals:
 
 private:
     void get(const QUrl& url);
+    void send(const QNetworkRequest& request);
     void finished(QNetworkReply* networkReply);
     void handle(QNetworkReply* networkReply);
     void fail(const QString& text);
     bool mayVisit(const QUrl& url) const;
 
-    QNetworkAccessManager* manager_;
+    QNetworkAccessManager* manager();
+
+    QNetworkAccessManager* manager_ = nullptr;  // made by manager(), owned as a child
+    bool held_ = false;
+    std::optional<QNetworkRequest> pending_;  // prepared while held
     QSet<QUrl> visited_;
     bool busy_ = false;
     UpdateService service_;

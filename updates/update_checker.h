@@ -36,6 +36,11 @@ public:
     // Sends the request (nothing when one is under way); the answer reaches the presenter.
     void check();
 
+    // Requests wait while held; `releaseRequests` sends what waits. The window holds them
+    // until its first frame is shown.
+    void holdRequests() { request_.hold(); }
+    void releaseRequests() { request_.release(); }
+
     // After `delayMs`, checks once if auto_check_pending is still set (clearing it) and the
     // automatic check is not disabled.
     void scheduleAutomaticCheck(int delayMs = 1000);

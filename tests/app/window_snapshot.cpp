@@ -10,7 +10,8 @@
 //
 // With --installer before the file name it takes the installer window instead, started without
 // options, with two Illustrator installations (folders of their own) in a registry stand-in of
-// its own.
+// its own. With --easel DRAWING.svg before it, Easel's window with that drawing (for example
+// a label bent by `easel --batch`), cut out of the screen where it was drawn.
 
 #include <chrono>
 #include <csignal>
@@ -21,7 +22,9 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QSettings>
@@ -31,6 +34,7 @@
 #include "envelope.h"
 #include "fake_plugin.h"
 #include "local_socket_server.h"
+#include "private_environment.h"
 
 namespace {
 
@@ -88,29 +92,54 @@ int snapInstaller(const QString& picturePath, const QString& folder) {
     return ok ? 0 : 1;
 }
 
+// The smallest rectangle holding every pixel of `picture` that is not the empty screen's black.
+QRect drawnPart(const QImage& picture) {
+    QRect box;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if ((picture.pixel(x, y) & 0xffffff) != 0) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
+}
+
+int snapEasel(const QString& drawing, const QString& picturePath, const QString& folder) {
+    qputenv("TESSALY_REGISTRY", QDir(folder).filePath("registry.ini").toUtf8());
+    std::unique_ptr<fxpipe::ChildProcess> child =
+        fxpipe::start_ChildProcess(EASEL_EXECUTABLE, {drawing.toStdString()}, "");
+    const pid_t pid = static_cast<pid_t>(child->processId);
+    waitWithEvents(4000);  // for the window to be mapped and the drawing drawn
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QRect window = drawnPart(screen);
+    const bool ok = !window.isEmpty() && screen.copy(window).save(picturePath);
+    ::kill(pid, SIGTERM);
+    if (!ok) {
+        std::fprintf(stderr, "window_snapshot: no picture of Easel\n");
+    }
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const bool installer = argc == 3 && std::string(argv[1]) == "--installer";
-    if (argc != 2 && !installer) {
-        std::fprintf(stderr, "usage: window_snapshot [--installer] <picture.png>\n");
+    const bool easel = argc == 4 && std::string(argv[1]) == "--easel";
+    if (argc != 2 && !installer && !easel) {
+        std::fprintf(stderr,
+                     "usage: window_snapshot [--installer | --easel DRAWING.svg] <picture.png>\n");
         return 2;
     }
     QTemporaryDir dir;
-    QDir(dir.path()).mkdir("runtime");
-    QFile::setPermissions(dir.filePath("runtime"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    // Inherited by Tessaly; the pipe's folder is found through XDG_RUNTIME_DIR on both ends.
-    qputenv("TMPDIR", dir.path().toUtf8());
-    qputenv("XDG_STATE_HOME", dir.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", dir.filePath("runtime").toUtf8());
-    qunsetenv("TESSALY_SCRIPT");
-    // The scene's update check stays on this machine: the proxy refuses at once.
-    qputenv("https_proxy", "http://127.0.0.1:9");
+    tessaly::test::usePrivateFolders(dir.path());
     if (installer) {
         return snapInstaller(QString::fromLocal8Bit(argv[2]), dir.path());
+    }
+    if (easel) {
+        return snapEasel(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath(),
+                         QString::fromLocal8Bit(argv[3]), dir.path());
     }
 
     const std::string name = "tessaly_pipe_snapshot";

@@ -251,6 +251,25 @@ TEST_F(UpdateCheck, ASecondCheckWhileOneIsUnderWaySendsNothing) {
     EXPECT_THAT(outcomes, ElementsAre("none", "none"));
 }
 
+// A window about to show its first frame holds the request; releasing it sends it once.
+TEST_F(UpdateCheck, AHeldRequestIsSentOnlyOnRelease) {
+    server.route("/updates", answer("1.9"));
+    const auto checker = makeChecker();
+    checker->holdRequests();
+    const auto presenter = checker->presenter();
+    presenter->startChecking();
+    QTest::qWait(200);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(presenter->status(), "checking");
+
+    checker->releaseRequests();
+    ASSERT_TRUE(waitForOutcomes());
+    EXPECT_EQ(server.requests().size(), 1);
+    checker->releaseRequests();
+    QTest::qWait(100);
+    EXPECT_EQ(server.requests().size(), 1) << "a second release sends nothing more";
+}
+
 // The application may close while a check is under way.
 TEST_F(UpdateCheck, ACheckerGoneMidRequestAnswersNothing) {
     auto checker = makeChecker();

@@ -60,8 +60,7 @@ RowLayout {
             return number
         var known = Object.keys(pointsPerUnit).join(", ")
         if (pointsPerUnit[typedUnit] === undefined) {
-            refusal = "\"%1\" is not a unit of length: type a number alone or with %2"
-                      .arg(parts[2]).arg(known)
+            refusal = "\"%1\" is not a unit of length (%2)".arg(parts[2]).arg(known)
             return NaN
         }
         if (pointsPerUnit[units.toLowerCase()] === undefined) {
@@ -97,6 +96,8 @@ RowLayout {
     }
 
     spacing: 8
+    // The refusal hangs below the field, over the row beneath.
+    z: refusal !== "" ? 1 : 0
 
     Label {
         id: caption
