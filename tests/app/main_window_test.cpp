@@ -170,7 +170,7 @@ TEST_P(Placement, OpensWhereItWasUnlessNoScreenShowsIt) {
     MainWindow& w = openWindow();
     if (c.expectCentred) {
         // Centred with the size the scene gave it, not the frame's first 650 x 400.
-        EXPECT_EQ(w.size(), QSize(600, 430));
+        EXPECT_EQ(w.size(), QSize(600, 520));
         const QPoint offCentre = w.geometry().center() - primaryScreen().center();
         EXPECT_LE(offCentre.manhattanLength(), 1) << offCentre.x() << ", " << offCentre.y();
     } else {

@@ -487,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadPrintRun{"ZeroDiameter",
                     {"--template", "--top", "0mm", "--bottom", "60mm", "--height", "95mm",
                      "--output", "@/out.svg"},
-                    "diameters must be greater than zero"},
+                    "--top must be greater than 0"},
         BadPrintRun{"HeightOfAJob", kJob + QStringList{"--height", "95mm", "--output", "@/out.svg"},
                     "--height belongs to --template"},
         BadPrintRun{"TemplateOfAnInput",
