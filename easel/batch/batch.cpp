@@ -273,10 +273,13 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
 
     Document document;
     QString error;
-    if (!readSvgFile(options.input, &document, &error)) {
+    QStringList warnings;
+    if (!readSvgFile(options.input, &document, &error, &warnings)) {
         say(error);
         return kExitInput;
     }
+    for (const QString& w : warnings)
+        say("warning: " + w);
 
     // The artwork, as a user would choose it before the command.
     if (options.artboard) {
@@ -426,8 +429,9 @@ int easelMain(int argc, char** argv, WindowMain window) {
     }
 
     // Batch mode shows nothing, so it must not need a display at all.
+    // Text needs the system's fonts, which the minimal platform only loads when asked.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "minimal");
+        qputenv("QT_QPA_PLATFORM", "minimal:enable_fonts");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Easel"));
     // Easel plays an installed editor: Tessaly's installer finds it through its uninstall

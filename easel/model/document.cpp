@@ -37,7 +37,8 @@ bool operator==(const Art& a, const Art& b) {
            a.bitsPerPixel == b.bitsPerPixel && a.pixelWidth == b.pixelWidth &&
            a.pixelHeight == b.pixelHeight && a.mesh == b.mesh && a.contents == b.contents &&
            a.meshArt == b.meshArt && a.envelopeOptions == b.envelopeOptions &&
-           a.fidelity == b.fidelity;
+           a.fidelity == b.fidelity && a.note == b.note && a.opacity == b.opacity &&
+           a.paints == b.paints && a.text == b.text && a.source == b.source && a.defs == b.defs;
 }
 
 bool operator==(const DocumentState& a, const DocumentState& b) {
@@ -294,7 +295,10 @@ Rect Document::bounds(ArtId id, bool* emptyOut) const {
                 }
                 break;
             case ArtType::Placed:
-            case ArtType::Raster: {
+            case ArtType::Raster:
+            case kKeptArt: {
+                if (a->frame.isNull())
+                    break;
                 const QPolygonF corners = a->toDocument.map(QPolygonF(a->frame));
                 for (const QPointF& p : corners)
                     unite(r, empty, p);
