@@ -4,6 +4,8 @@
 
 #include "kept_art.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace easel {
@@ -48,20 +50,45 @@ Handle open(const QByteArray& svg, QString* error) {
 
 }  // namespace
 
-bool keptExtent(const QString& source, const QString& defs, QRectF* extent, QString* error) {
-    const Handle h = open(wrap(source, defs, QString(), QTransform()), error);
-    if (!h)
+bool keptExtent(const QString& source, const QString& defs, const QRectF& search, QRectF* extent,
+                QString* error) {
+    if (!open(wrap(source, defs, QString(), QTransform()), error))
         return false;
-    RsvgRectangle ink{}, logical{};
-    GError* e = nullptr;
-    if (!rsvg_handle_get_geometry_for_element(h.get(), "#easel-kept", &ink, &logical, &e)) {
+    *extent = QRectF();
+    if (search.isEmpty())
+        return true;
+    // librsvg measures neither filters nor masks: the element is drawn small over the area
+    // and its inked pixels are found.
+    const double scale = 512 / std::max(search.width(), search.height());
+    const QSize size(std::max(1, int(std::ceil(search.width() * scale))),
+                     std::max(1, int(std::ceil(search.height() * scale))));
+    QImage probe(size, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
+    const QTransform toPixels =
+        QTransform::fromTranslate(-search.x(), -search.y()) * QTransform::fromScale(scale, scale);
+    if (!drawKept(source, defs, toPixels, &probe)) {
         if (error)
-            *error = e ? QString::fromUtf8(e->message) : QStringLiteral("no extent");
-        if (e)
-            g_error_free(e);
+            *error = QStringLiteral("librsvg cannot draw it");
         return false;
     }
-    *extent = QRectF(ink.x, ink.y, ink.width, ink.height);
+    int x0 = size.width(), y0 = size.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < size.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            if (qAlpha(row[x]) == 0)
+                continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    }
+    if (x1 < 0)
+        return true;
+    // A pixel of margin each side for what the small picture rounded away.
+    *extent = QRectF(search.x() + (x0 - 1) / scale, search.y() + (y0 - 1) / scale,
+                     (x1 - x0 + 3) / scale, (y1 - y0 + 3) / scale)
+                  .intersected(search);
     return true;
 }
 

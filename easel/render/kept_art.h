@@ -14,9 +14,11 @@
 
 namespace easel {
 
-// The extent that drawing the element inks, in its user space. False (with a reason) when
-// librsvg cannot read it; true with an empty rectangle when it inks nothing.
-bool keptExtent(const QString& source, const QString& defs, QRectF* extent, QString* error);
+// The extent that drawing the element inks within `search` (its user space), found from a
+// small picture, so a pixel of it larger than exact. False (with a reason) when librsvg
+// cannot read it; true with an empty rectangle when it inks nothing there.
+bool keptExtent(const QString& source, const QString& defs, const QRectF& search, QRectF* extent,
+                QString* error);
 
 // Draws the element into `image` (premultiplied ARGB, left as it was where nothing is
 // drawn), `toPixels` mapping its user space to the image's pixels. False when librsvg fails.

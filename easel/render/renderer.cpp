@@ -250,8 +250,10 @@ void Painter::drawLayer(const Art& group) {
     }
     painter_->save();
     painter_->setOpacity(painter_->opacity() * group.opacity);
-    painter_->setWorldTransform(QTransform::fromTranslate(box.x(), box.y()) *
-                                QTransform::fromScale(1 / k, 1 / k));
+    // Pixels of the picture straight onto the device, whatever window the painter has.
+    painter_->setWorldTransform(
+        QTransform::fromTranslate(box.x(), box.y()) * QTransform::fromScale(1 / k, 1 / k) *
+        painter_->combinedTransform().inverted() * painter_->worldTransform());
     painter_->drawImage(QPointF(0, 0), layer);
     painter_->restore();
 }
@@ -385,8 +387,10 @@ void Painter::drawKept(const Art& art) {
                          toPixels * QTransform::fromTranslate(-box.x(), -box.y()), &picture))
         return;
     painter_->save();
-    painter_->setWorldTransform(QTransform::fromTranslate(box.x(), box.y()) *
-                                QTransform::fromScale(1 / k, 1 / k));
+    // Pixels of the picture straight onto the device, whatever window the painter has.
+    painter_->setWorldTransform(
+        QTransform::fromTranslate(box.x(), box.y()) * QTransform::fromScale(1 / k, 1 / k) *
+        painter_->combinedTransform().inverted() * painter_->worldTransform());
     painter_->drawImage(QPointF(0, 0), picture);
     painter_->restore();
 }

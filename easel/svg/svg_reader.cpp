@@ -577,7 +577,8 @@ private:
     std::vector<const Node*> useStack_;
     QStringList warnings_;
     int made_ = 0;
-    QSizeF viewport_{300, 150};  // the root's user-space size, for percentages
+    QSizeF viewport_{300, 150};          // the root's user-space size, for percentages
+    QRectF pageArea_{0, 0, 225, 112.5};  // the root's viewport in document points
 };
 
 void Reader::warn(const Node& node, const QString& message) {
@@ -1553,7 +1554,11 @@ ArtId Reader::makeKept(const Node& node, const Context& inner, const QString& wh
     art.defs = referencedDefs(node);
     QRectF extent;
     QString error;
-    if (!keptExtent(art.source, art.defs, &extent, &error)) {
+    // Kept art is looked for over the page and as much again around it.
+    const QRectF page = pageArea_.adjusted(-pageArea_.width() / 2, -pageArea_.height() / 2,
+                                           pageArea_.width() / 2, pageArea_.height() / 2);
+    const QRectF search = inner.ctm.isInvertible() ? inner.ctm.inverted().mapRect(page) : QRectF();
+    if (!keptExtent(art.source, art.defs, search, &extent, &error)) {
         warn(node, QString("<%1> cannot be drawn (%2); it is kept in the document and written "
                            "back unchanged")
                        .arg(node.name, error));
@@ -2092,6 +2097,7 @@ void Reader::readRoot(const Node& root) {
     if (vb.isEmpty())
         vb = {0, 0, widthPt / 0.75, heightPt / 0.75};
     viewport_ = QSizeF(vb[2], vb[3]);
+    pageArea_ = QRectF(0, 0, widthPt, heightPt);
     double sx = widthPt / vb[2], sy = heightPt / vb[3];
     if (root.attr("preserveAspectRatio").trimmed() != "none")
         sx = sy = std::min(sx, sy);
