@@ -34,8 +34,9 @@ QString photoUri() {
 QByteArray artwork(int paths, bool rich) {
     QString body;
     if (rich)
-        body += "<linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#c00\"/>"
-                "<stop offset=\"1\" stop-color=\"#00c\"/></linearGradient>";
+        body +=
+            "<linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#c00\"/>"
+            "<stop offset=\"1\" stop-color=\"#00c\"/></linearGradient>";
     const int columns = 100;
     for (int k = 0; k < paths; ++k) {
         const double x = 2.4 * (k % columns), y = 80.0 * (k / columns) / (paths / columns + 1);
@@ -54,8 +55,9 @@ QByteArray artwork(int paths, bool rich) {
         body += QString("<image x=\"150\" y=\"10\" width=\"60\" height=\"45\" href=\"%1\"/>")
                     .arg(photoUri());
     }
-    return QString("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"240\" height=\"80\" "
-                   "viewBox=\"0 0 240 80\">%1</svg>")
+    return QString(
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"240\" height=\"80\" "
+               "viewBox=\"0 0 240 80\">%1</svg>")
         .arg(body)
         .toUtf8();
 }

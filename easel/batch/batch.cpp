@@ -88,6 +88,7 @@ QString usageText() {
     return QStringLiteral(
         "Usage: easel --batch INPUT.svg (--select NAME ... | --artboard [N])\n"
         "             [--top LENGTH] [--bottom LENGTH] [--align top|middle|bottom] [--cancel]\n"
+        "             [--again]\n"
         "             --output OUTPUT.svg|.png|.pdf [--dpi N]\n"
         "       easel [FILE.svg]\n"
         "       easel --help\n"
@@ -109,6 +110,8 @@ QString usageText() {
         "                   bottom\n"
         "  --cancel         cancel the job instead of committing it; the document is written\n"
         "                   as it was and the exit code is 1\n"
+        "  --again          bend the chosen art even when it already holds a bent label (which\n"
+        "                   is otherwise refused, so that nothing is bent twice by mistake)\n"
         "  --output FILE    where the result goes, by its extension: .svg (the document),\n"
         "                   .png or .pdf (a picture of the active artboard, grown where the\n"
         "                   bent label reaches beyond it)\n"
@@ -163,6 +166,8 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
             help = true;
         } else if (arg == QLatin1String("--cancel") && flag()) {
             b.cancel = true;
+        } else if (arg == QLatin1String("--again") && flag()) {
+            b.again = true;
         } else if (arg == QLatin1String("--select")) {
             QString name;
             if (!value(&name) || name.isEmpty())
@@ -317,6 +322,35 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
                 say(QString("%1 has no art named '%2'").arg(options.input, name));
                 return kExitInput;
             }
+        }
+    }
+
+    // A label already bent onto a cone is not bent a second time unless asked for.
+    if (!options.again) {
+        bool bent = false;
+        const Rect board = options.artboard && document.activeArtboard() >= 0
+                               ? document.artboards()[document.activeArtboard()].bounds.normalised()
+                               : Rect{};
+        for (ArtId id : labelEnvelopes(document)) {
+            bool chosen = false;
+            if (options.artboard) {
+                bool empty = true;
+                const Rect b = document.bounds(id, &empty);
+                const Layer* layer = document.layerOf(id);
+                chosen = !empty && layer && layer->visible && !document.art(id)->hidden &&
+                         b.x0 < board.x1 && board.x0 < b.x1 && b.y0 < board.y1 && board.y0 < b.y1;
+            } else {
+                for (ArtId a = id; a != kNoArt && !chosen; a = document.art(a)->parent)
+                    chosen = document.art(a)->selected;
+            }
+            bent = bent || chosen;
+        }
+        if (bent) {
+            say(QString("%1: the chosen art already holds a bent label (the envelope \"%2\"); "
+                        "it is not bent twice: release the envelope first, or run with --again "
+                        "to bend it once more")
+                    .arg(options.input, QLatin1String(kEnvelopeName)));
+            return kExitInput;
         }
     }
 

@@ -4,7 +4,7 @@
 // a display.
 //
 //   easel --batch INPUT.svg (--select NAME ... | --artboard [N]) [--top LENGTH]
-//         [--bottom LENGTH] [--align top|middle|bottom] [--cancel]
+//         [--bottom LENGTH] [--align top|middle|bottom] [--cancel] [--again]
 //         --output OUT.svg|.png|.pdf [--dpi N]
 //
 // The job is the plug-in's own menu command, run as a user would run it in the window: the
@@ -43,6 +43,7 @@ struct BatchOptions {
     QString bottom;
     QString align;  // "top", "middle" or "bottom"; empty for the companion's default
     bool cancel = false;
+    bool again = false;  // bend art that already holds a bent label once more
     QString output;
     double dpi = 72;  // PNG only
 };
