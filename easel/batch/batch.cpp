@@ -273,6 +273,30 @@ QString labelScript(const BatchOptions& options) {
     return steps.join("; ");
 }
 
+// The document as a picture of one page shows it: art that lies wholly off the page (on a
+// neighbouring artboard) is hidden, so that a picture grown to take in a bent label shows no
+// strip of the page beside it. The label itself always shows.
+Document pageOnly(const Document& document, const Rect& page, ArtId label) {
+    Document copy(document.state());
+    for (const Layer& layer : document.layers()) {
+        const Art* group = document.art(layer.group);
+        if (!group)
+            continue;
+        for (ArtId m : group->members) {
+            if (m == label)
+                continue;
+            bool empty = true;
+            const Rect b = paintedBounds(document, m, &empty);
+            // Touching the page's edge is not being on it: neighbouring pages share edges.
+            const bool onPage =
+                !empty && b.x0 < page.x1 && page.x0 < b.x1 && b.y0 < page.y1 && page.y0 < b.y1;
+            if (!onPage)
+                copy.art(m)->hidden = true;
+        }
+    }
+    return copy;
+}
+
 int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStream& err) {
     auto say = [&](const QString& line) { err << "easel: " << line << Qt::endl; };
 
@@ -418,10 +442,12 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
             written = writeSvgFile(document, options.output, &error);
             break;
         case Format::Png:
-            written = writePngFile(document, area, options.dpi, options.output, &error);
+            written = writePngFile(pageOnly(document, outputArea(document), label), area,
+                                   options.dpi, options.output, &error);
             break;
         case Format::Pdf:
-            written = writePdfFile(document, area, options.output, &error);
+            written = writePdfFile(pageOnly(document, outputArea(document), label), area,
+                                   options.output, &error);
             break;
     }
     if (!written) {
