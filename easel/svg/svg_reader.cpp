@@ -1,5 +1,6 @@
 #include <QBuffer>
 #include <QColor>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -172,6 +173,49 @@ std::unique_ptr<Node> parseXml(const QByteArray& raw) {
     if (!root)
         throw ReadError{"the file holds no XML element", 0};
     return root;
+}
+
+// The fingerprint of an envelope's bent art (see envelopeFingerprints).
+QString displayFingerprint(const Node& envelope) {
+    static const QRegularExpression number("[-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?");
+    static const QStringList geometry = {"d",  "points", "x",  "y",  "width", "height",
+                                         "cx", "cy",     "r",  "rx", "ry",    "transform",
+                                         "x1", "y1",     "x2", "y2"};
+    static const QStringList paint = {"fill",         "stroke",        "opacity",
+                                      "display",      "visibility",    "stroke-width",
+                                      "fill-opacity", "stroke-opacity"};
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    std::function<void(const Node&)> add = [&](const Node& n) {
+        hash.addData(n.name.toUtf8());
+        for (const QString& g : geometry) {
+            if (!n.has(g))
+                continue;
+            hash.addData(g.toUtf8());
+            auto m = number.globalMatch(n.attr(g));
+            while (m.hasNext())
+                hash.addData(QByteArray::number(std::round(m.next().captured().toDouble() * 100)));
+        }
+        std::map<QString, QString> style;
+        for (const QString& p : paint)
+            if (n.has(p))
+                style[p] = n.attr(p).trimmed().toLower();
+        for (const CssDeclaration& d : parseDeclarations(n.attr("style")))
+            if (paint.contains(d.property))
+                style[d.property] = d.value.trimmed().toLower();
+        for (const auto& [k, v] : style)
+            hash.addData((k + ":" + v + ";").toUtf8());
+        hash.addData(QByteArray::number(qHash(n.href())));
+        for (const auto& c : n.children)
+            add(*c);
+        hash.addData("/");
+    };
+    for (const auto& c : envelope.children) {
+        if ((c->is("defs") && c->attrs.hasAttribute(kEaselNs, "contents")) ||
+            (c->ns == kEaselNs && c->name == "mesh"))
+            continue;
+        add(*c);
+    }
+    return QString::fromLatin1(hash.result().toHex().left(16));
 }
 
 // --- Values --------------------------------------------------------------------------------
@@ -1411,6 +1455,30 @@ ArtId Reader::makeEnvelope(const Node& node, const Context& inner) {
     if (!contentsNode || !meshNode)
         fail(node, "an envelope needs its contents (<defs easel:contents>) and its easel:mesh");
 
+    const QString stored = node.attr(kEaselNs, "bent");
+    if (!stored.isEmpty() && stored != displayFingerprint(node)) {
+        // Another editor changed the bent art: what it shows now is what the user made, so it
+        // stays, as ordinary art; the unbent contents stay too, hidden, so nothing is lost.
+        warn(node, QString("the envelope \"%1\" was changed by another editor; its art is kept "
+                           "as it is now, and its unbent contents are kept hidden beside it")
+                       .arg(env.name));
+        Art g;
+        g.type = ArtType::Group;
+        common(node, g);
+        const ArtId changed = create(g);
+        for (const auto& child : node.children)
+            if (child.get() != contentsNode && child.get() != meshNode)
+                readElement(*child, inner, changed);
+        Art hiddenContents;
+        hiddenContents.type = ArtType::Group;
+        hiddenContents.name = env.name + " (unbent contents)";
+        hiddenContents.hidden = true;
+        const ArtId unbent = create(hiddenContents);
+        readChildren(*contentsNode, inner, unbent);
+        doc_.attach(unbent, changed);
+        return changed;
+    }
+
     // The contents are read into a scratch group and taken out of it.
     Art scratch;
     scratch.type = ArtType::Group;
@@ -2218,6 +2286,27 @@ bool readSvg(const QByteArray& data, const QString& fileName, const QString& bas
     }
     return false;
 }
+
+namespace svg {
+
+QStringList envelopeFingerprints(const QByteArray& data) {
+    QStringList out;
+    try {
+        const std::unique_ptr<Node> root = parseXml(data);
+        std::function<void(const Node&)> find = [&](const Node& n) {
+            // Every envelope, nested ones too, in the order their start tags appear.
+            if (n.is("g") && n.attrs.hasAttribute(kEaselNs, "envelope"))
+                out << displayFingerprint(n);
+            for (const auto& c : n.children)
+                find(*c);
+        };
+        find(*root);
+    } catch (const ReadError&) {
+    }
+    return out;
+}
+
+}  // namespace svg
 
 bool readSvgFile(const QString& path, Document* document, QString* error, QStringList* warnings) {
     QFile file(path);

@@ -559,6 +559,20 @@ QByteArray writeSvg(const Document& document, const QString& baseDir) {
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(1);
     Writer(document, baseDir, xml).write();
+    // Each envelope carries the fingerprint of the bent art written for it, so that a change
+    // made by another editor is seen when the file is read again.
+    const QStringList prints = envelopeFingerprints(out);
+    static const QByteArray marker(" easel:envelope=\"");
+    int at = 0;
+    for (const QString& print : prints) {
+        at = out.indexOf(marker, at);
+        if (at < 0)
+            break;
+        const int end = out.indexOf('"', at + marker.size()) + 1;
+        const QByteArray attribute = " easel:bent=\"" + print.toLatin1() + "\"";
+        out.insert(end, attribute);
+        at = end + attribute.size();
+    }
     return out;
 }
 

@@ -224,5 +224,37 @@ TEST(SvgFiles, CompressedFilesOpen) {
     EXPECT_TRUE(named(doc, "r"));
 }
 
+TEST(SvgEnvelopes, BentArtChangedByAnotherEditorIsKeptWithAWarning) {
+    Document doc = read(svg("<rect id=\"r\" width=\"50\" height=\"20\" fill=\"#f00\"/>"));
+    doc.art(named(doc, "r")->id)->selected = true;
+    ArtId envelope = kNoArt;
+    ASSERT_EQ(doc.makeEnvelope(0, 50, &envelope), plugin::host::kNoError);
+    doc.art(envelope)->name = "Tessaly";
+    const QByteArray written = writeSvg(doc, {});
+    ASSERT_TRUE(written.contains("easel:bent="));
+
+    // Unchanged, or only reformatted: the envelope comes back.
+    QStringList warnings;
+    Document same = read(QByteArray(written).replace("\n", "\n  "), &warnings);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_EQ(named(same, "Tessaly")->type, ArtType::Envelope);
+
+    // Another editor recolours the bent rectangle: that is kept, and the contents too.
+    QByteArray changed = written;
+    const int bent = changed.indexOf("fill=\"#ff0000\"");
+    ASSERT_GT(bent, 0);
+    changed.replace(bent, 14, "fill=\"#00ff00\"");
+    Document reopened = read(changed, &warnings);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains("changed by another editor")) << warnings[0].toStdString();
+    const Art* kept = named(reopened, "Tessaly");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->type, ArtType::Group);
+    const Art* unbent = named(reopened, "Tessaly (unbent contents)");
+    ASSERT_TRUE(unbent);
+    EXPECT_TRUE(unbent->hidden);
+    EXPECT_EQ(QColor(pixelAt(reopened, 10, 10)), QColor(0, 255, 0));
+}
+
 }  // namespace
 }  // namespace easel
