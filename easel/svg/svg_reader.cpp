@@ -260,10 +260,31 @@ std::optional<double> userLength(const QString& text) {
     return v * ppu / 0.75;
 }
 
+// The user-space size of the viewport lengths in percent refer to, while a file is read.
+thread_local QSizeF tViewport(300, 150);
+
 double lengthAttr(const Node& node, const QString& name, double fallback = 0) {
     if (!node.has(name))
         return fallback;
-    const auto v = userLength(node.attr(name));
+    const QString text = node.attr(name).trimmed();
+    std::optional<double> v = userLength(text);
+    double number = 0;
+    QString unit;
+    if (!v && splitLength(text, &number, &unit)) {
+        if (unit == "%") {
+            static const QStringList across = {"x", "width", "cx", "rx", "x1", "x2", "dx"};
+            static const QStringList down = {"y", "height", "cy", "ry", "y1", "y2", "dy"};
+            const double extent =
+                across.contains(name) ? tViewport.width()
+                : down.contains(name)
+                    ? tViewport.height()
+                    : std::hypot(tViewport.width(), tViewport.height()) / std::sqrt(2);
+            v = number / 100 * extent;
+        } else if (unit == "em" || unit == "ex") {
+            // The initial font size; lengths on shapes rarely use another.
+            v = number * (unit == "em" ? 16 : 8);
+        }
+    }
     if (!v)
         fail(node, QString("%1=\"%2\" is not a length Easel can use").arg(name, node.attr(name)));
     return *v;
@@ -1012,8 +1033,11 @@ bool Reader::renders(const Node& node) {
 bool Reader::shapeGeometry(const Node& node, PathSink& sink) {
     if (node.is("path")) {
         QString error;
-        if (!parsePathData(node.attr("d"), sink, &error))
-            fail(node, error);
+        if (!parsePathData(node.attr("d"), sink, &error)) {
+            // As browsers do: the path is drawn up to the error.
+            warn(node, QString("%1; the path is drawn up to there").arg(error));
+            sink.flush();
+        }
         return true;
     }
     if (node.is("rect")) {
@@ -2165,6 +2189,7 @@ void Reader::readRoot(const Node& root) {
     if (vb.isEmpty())
         vb = {0, 0, widthPt / 0.75, heightPt / 0.75};
     viewport_ = QSizeF(vb[2], vb[3]);
+    tViewport = viewport_;
     pageArea_ = QRectF(0, 0, widthPt, heightPt);
     double sx = widthPt / vb[2], sy = heightPt / vb[3];
     if (root.attr("preserveAspectRatio").trimmed() != "none")

@@ -200,6 +200,14 @@ TEST(SvgWarnings, AMissingLinkedImageIsNamedAndKept) {
     EXPECT_EQ(named(doc, "photo")->type, ArtType::Placed);
 }
 
+TEST(SvgWarnings, BadPathDataIsDrawnUpToTheErrorAndNamed) {
+    QStringList warnings;
+    const Document doc = read(svg("\n\n<path id=\"p\" d=\"M0 0 L10 0 L10 10 L\"/>"), &warnings);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith("art.svg:3: bad path data")) << warnings[0].toStdString();
+    EXPECT_EQ(named(doc, "p")->anchors.size(), 3u);
+}
+
 TEST(SvgFiles, CompressedFilesOpen) {
     QTemporaryDir dir;
     const QString path = dir.filePath("art.svgz");

@@ -414,7 +414,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"truncated", svg("<g><path d=\"M0 0H1\"/>").left(120), "column"},
         BadFile{"empty", "", "the file is empty"},
         BadFile{"other_root", "<html/>", "not an SVG file"},
-        BadFile{"bad_path_data", svg("\n\n<path d=\"M0 0 L1\"/>"), ":3: bad path data"},
         BadFile{"use_loop",
                 svg("<defs><g id=\"a\"><use href=\"#b\"/></g><g id=\"b\"><use href=\"#a\"/>"
                     "</g></defs><use href=\"#a\"/>"),
