@@ -149,6 +149,11 @@ private:
     // A group with an opacity below 1: its members drawn into a layer, faded as a whole.
     void drawLayer(const Art& group);
     void drawMembersPlain(const Art& group);
+    // Pictures made for the device: their pixels per device pixel (k), a box of them clipped
+    // to the device (empty when too large), and drawing one with its corner at `origin`.
+    double pictureFactor() const;
+    QRect onDevice(QRect box, double k) const;
+    void drawDevicePicture(const QImage& picture, const QPoint& origin, double k, double opacity);
     QPainterPath outline(const Art& art) const;
     // The outline of a rectangle of a user space, bent.
     QPainterPath frameOutline(const QRectF& frame, const QTransform& toDocument) const;
@@ -219,6 +224,32 @@ void Painter::drawMembers(ArtId id) {
     drawMembersPlain(*group);
 }
 
+double Painter::pictureFactor() const {
+    return pictureScale(*painter_) /
+           std::max(1e-9, std::sqrt(std::abs(painter_->combinedTransform().determinant())));
+}
+
+QRect Painter::onDevice(QRect box, double k) const {
+    if (painter_->device())
+        box &= QRect(0, 0, static_cast<int>(std::ceil(painter_->device()->width() * k)),
+                     static_cast<int>(std::ceil(painter_->device()->height() * k)));
+    if (double(box.width()) * box.height() > kPictureLimit)
+        return QRect();
+    return box;
+}
+
+void Painter::drawDevicePicture(const QImage& picture, const QPoint& origin, double k,
+                                double opacity) {
+    painter_->save();
+    painter_->setOpacity(painter_->opacity() * opacity);
+    // Pixels of the picture straight onto the device, whatever window the painter has.
+    painter_->setWorldTransform(
+        QTransform::fromTranslate(origin.x(), origin.y()) * QTransform::fromScale(1 / k, 1 / k) *
+        painter_->combinedTransform().inverted() * painter_->worldTransform());
+    painter_->drawImage(QPointF(0, 0), picture);
+    painter_->restore();
+}
+
 void Painter::drawLayer(const Art& group) {
     if (group.opacity <= 0)
         return;
@@ -228,15 +259,11 @@ void Painter::drawLayer(const Art& group) {
     measure.drawMembersPlain(group);
     if (!measure.measured())
         return;
-    const double k =
-        pictureScale(*painter_) /
-        std::max(1e-9, std::sqrt(std::abs(painter_->combinedTransform().determinant())));
+    const double k = pictureFactor();
     const QTransform toPixels = painter_->combinedTransform() * QTransform::fromScale(k, k);
     QRect box = toPixels.mapRect(extent).toAlignedRect().adjusted(-2, -2, 2, 2);
-    if (painter_->device())
-        box &= QRect(0, 0, static_cast<int>(std::ceil(painter_->device()->width() * k)),
-                     static_cast<int>(std::ceil(painter_->device()->height() * k)));
-    if (box.isEmpty() || double(box.width()) * box.height() > kPictureLimit)
+    box = onDevice(box, k);
+    if (box.isEmpty())
         return;
     QImage layer(box.size(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
@@ -248,14 +275,7 @@ void Painter::drawLayer(const Art& group) {
         inner.setBends(bends_);
         inner.drawMembersPlain(group);
     }
-    painter_->save();
-    painter_->setOpacity(painter_->opacity() * group.opacity);
-    // Pixels of the picture straight onto the device, whatever window the painter has.
-    painter_->setWorldTransform(
-        QTransform::fromTranslate(box.x(), box.y()) * QTransform::fromScale(1 / k, 1 / k) *
-        painter_->combinedTransform().inverted() * painter_->worldTransform());
-    painter_->drawImage(QPointF(0, 0), layer);
-    painter_->restore();
+    drawDevicePicture(layer, box.topLeft(), k, group.opacity);
 }
 
 void Painter::drawMembersPlain(const Art& groupArt) {
@@ -370,29 +390,19 @@ void Painter::drawKept(const Art& art) {
         record(art.toDocument.mapRect(art.frame));
         return;
     }
-    const double k =
-        pictureScale(*painter_) /
-        std::max(1e-9, std::sqrt(std::abs(painter_->combinedTransform().determinant())));
+    const double k = pictureFactor();
     const QTransform toPixels =
         art.toDocument * painter_->combinedTransform() * QTransform::fromScale(k, k);
     QRect box = toPixels.mapRect(art.frame).toAlignedRect().adjusted(-1, -1, 1, 1);
-    if (painter_->device())
-        box &= QRect(0, 0, static_cast<int>(std::ceil(painter_->device()->width() * k)),
-                     static_cast<int>(std::ceil(painter_->device()->height() * k)));
-    if (box.isEmpty() || double(box.width()) * box.height() > kPictureLimit)
+    box = onDevice(box, k);
+    if (box.isEmpty())
         return;
     QImage picture(box.size(), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     if (!easel::drawKept(art.source, art.defs,
                          toPixels * QTransform::fromTranslate(-box.x(), -box.y()), &picture))
         return;
-    painter_->save();
-    // Pixels of the picture straight onto the device, whatever window the painter has.
-    painter_->setWorldTransform(
-        QTransform::fromTranslate(box.x(), box.y()) * QTransform::fromScale(1 / k, 1 / k) *
-        painter_->combinedTransform().inverted() * painter_->worldTransform());
-    painter_->drawImage(QPointF(0, 0), picture);
-    painter_->restore();
+    drawDevicePicture(picture, box.topLeft(), k, 1);
 }
 
 void Painter::drawPath(const Art& art) {
