@@ -20,8 +20,12 @@
 // - Envelopes are written as their contents bent through the mesh (a group named like the
 //   envelope), which any viewer shows; beside it, the unbent contents in a
 //   <defs easel:contents="true"> and the mesh as an easel:mesh element, which other programs
-//   do not draw and from which Easel reads the envelope back. Images inside an envelope are
-//   not bent.
+//   do not draw and from which Easel reads the envelope back. Paths and text inside an
+//   envelope bend as vectors; images, gradients and kept art as pictures through the mesh
+//   (render/renderer.h), embedded as PNG and clipped to their bent outline. The envelope
+//   carries easel:bent, a fingerprint of that bent art: when another editor changed it, the
+//   reader keeps the art as the file shows it, with the unbent contents hidden beside it, and
+//   warns.
 // - Styles cascade as in browsers: presentation attributes, <style> sheets (svg_css.h),
 //   style="", !important. Linear and radial gradients become the paths' gradients; dashes,
 //   visibility, display, <switch>, nested <svg>, <use> of <symbol> are read natively; group

@@ -489,6 +489,20 @@ std::optional<QColor> parseColor(const QString& text) {
         }
         return c;
     }
+    static const QRegularExpression hsl(
+        "^hsla?\\(\\s*([-\\d.]+)(?:deg)?\\s*,?\\s*([\\d.]+)%\\s*,?\\s*([\\d.]+)%\\s*"
+        "(?:[,/]\\s*([\\d.]+)(%?))?\\s*\\)$",
+        QRegularExpression::CaseInsensitiveOption);
+    const auto h = hsl.match(t);
+    if (h.hasMatch()) {
+        const double hue = std::fmod(std::fmod(h.captured(1).toDouble(), 360) + 360, 360) / 360;
+        QColor c = QColor::fromHslF(hue, std::clamp(h.captured(2).toDouble() / 100, 0.0, 1.0),
+                                    std::clamp(h.captured(3).toDouble() / 100, 0.0, 1.0));
+        if (!h.captured(4).isEmpty())
+            c.setAlphaF(std::clamp(h.captured(4).toDouble() / (h.captured(5).isEmpty() ? 1 : 100),
+                                   0.0, 1.0));
+        return c;
+    }
     if (t.compare("transparent", Qt::CaseInsensitive) == 0)
         return QColor(0, 0, 0, 0);
     if (t.isEmpty() || !QColor::isValidColor(t))
@@ -2105,6 +2119,15 @@ void Reader::readElement(const Node& node, const Context& ctx, ArtId container) 
         made = makeImage(node, inner.ctm);
         if (made != kNoArt && !inner.style.visible)
             doc_.art(made)->hidden = true;
+        if (made != kNoArt && inner.style.opacity < 1) {
+            // A picture fades as a layer of its own.
+            Art g;
+            g.type = ArtType::Group;
+            const ArtId group = create(g);
+            doc_.attach(made, group);
+            made = group;
+            isGroup = true;
+        }
     } else if (textual) {
         made = makeText(node, inner);
         isGroup = true;
@@ -2192,8 +2215,20 @@ void Reader::readRoot(const Node& root) {
     tViewport = viewport_;
     pageArea_ = QRectF(0, 0, widthPt, heightPt);
     double sx = widthPt / vb[2], sy = heightPt / vb[3];
-    if (root.attr("preserveAspectRatio").trimmed() != "none")
-        sx = sy = std::min(sx, sy);
+    // The view box sits in the page as preserveAspectRatio says; the page keeps its size.
+    QRectF pageUser(vb[0], vb[1], vb[2], vb[3]);
+    const QStringList aspect =
+        root.attr("preserveAspectRatio").simplified().split(' ', Qt::SkipEmptyParts);
+    const QString align = aspect.value(aspect.value(0) == "defer" ? 1 : 0, "xMidYMid");
+    if (align != "none") {
+        const double scale = aspect.contains("slice") ? std::max(sx, sy) : std::min(sx, sy);
+        const double roomX = widthPt / scale - vb[2], roomY = heightPt / scale - vb[3];
+        const double fx = align.contains("xMin") ? 0 : align.contains("xMax") ? 1 : 0.5;
+        const double fy = align.contains("YMin") ? 0 : align.contains("YMax") ? 1 : 0.5;
+        pageUser =
+            QRectF(vb[0] - roomX * fx, vb[1] - roomY * fy, widthPt / scale, heightPt / scale);
+        sx = sy = scale;
+    }
     const QTransform page(sx, 0, 0, -sy, 0, sy * vb[3]);
 
     auto toRect = [&](const QRectF& user) {
@@ -2227,7 +2262,7 @@ void Reader::readRoot(const Node& root) {
         }
     }
     if (doc_.artboards().empty())
-        doc_.addArtboard(QString(), toRect(QRectF(vb[0], vb[1], vb[2], vb[3])));
+        doc_.addArtboard(QString(), toRect(pageUser));
     if (view) {
         bool good = false;
         const int active = view->attr(kEaselNs, "active-artboard").toInt(&good);
