@@ -88,7 +88,7 @@ QString usageText() {
     return QStringLiteral(
         "Usage: easel --batch INPUT.svg (--select NAME ... | --artboard [N])\n"
         "             [--top LENGTH] [--bottom LENGTH] [--align top|middle|bottom] [--cancel]\n"
-        "             [--again]\n"
+        "             [--again] [--any-font]\n"
         "             --output OUTPUT.svg|.png|.pdf [--dpi N]\n"
         "       easel [FILE.svg]\n"
         "       easel --help\n"
@@ -112,6 +112,8 @@ QString usageText() {
         "                   as it was and the exit code is 1\n"
         "  --again          bend the chosen art even when it already holds a bent label (which\n"
         "                   is otherwise refused, so that nothing is bent twice by mistake)\n"
+        "  --any-font       draw text whose font is not installed with another font (without\n"
+        "                   it such a file is refused: a print with the wrong font is waste)\n"
         "  --output FILE    where the result goes, by its extension: .svg (the document),\n"
         "                   .png or .pdf (a picture of the active artboard, grown where the\n"
         "                   bent label reaches beyond it)\n"
@@ -121,8 +123,11 @@ QString usageText() {
         "go to standard error.\n"
         "\n"
         "Exit codes: 0 the label was made and written; 1 the job was cancelled or the cone\n"
-        "refused; 2 bad arguments; 3 the input cannot be read or lacks the named art or\n"
-        "artboard; 4 no plug-in or menu command; 5 the output cannot be written.\n"
+        "refused; 2 bad arguments; 3 the input cannot be read, lacks the named art or\n"
+        "artboard, already holds a bent label (without --again) or asks for a font that is not\n"
+        "installed (without --any-font); 4 no plug-in or menu command; 5 the output cannot be\n"
+        "written. Whatever the input holds that Easel keeps but cannot fully handle is named\n"
+        "in a line \"easel: warning: ...\" on standard error.\n"
         "\n"
         "EASEL_MAJOR_VERSION plays another release of the host (default 25, the 2021 release).\n"
         "Without --batch, 'easel [FILE.svg]' opens Easel's window with the drawing.\n");
@@ -168,6 +173,8 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
             b.cancel = true;
         } else if (arg == QLatin1String("--again") && flag()) {
             b.again = true;
+        } else if (arg == QLatin1String("--any-font") && flag()) {
+            b.anyFont = true;
         } else if (arg == QLatin1String("--select")) {
             QString name;
             if (!value(&name) || name.isEmpty())
@@ -302,9 +309,18 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
 
     Document document;
     QString error;
-    QStringList warnings;
-    if (!readSvgFile(options.input, &document, &error, &warnings)) {
+    QStringList warnings, missingFonts;
+    if (!readSvgFile(options.input, &document, &error, &warnings, &missingFonts)) {
         say(error);
+        return kExitInput;
+    }
+    if (!missingFonts.isEmpty() && !options.anyFont) {
+        say(QString("%1: the font%2 %3 %4 not installed; install %5, or run with --any-font to "
+                    "draw the text with another font")
+                .arg(options.input, missingFonts.size() > 1 ? "s" : "",
+                     "\"" + missingFonts.join("\", \"") + "\"",
+                     missingFonts.size() > 1 ? "are" : "is",
+                     missingFonts.size() > 1 ? "them" : "it"));
         return kExitInput;
     }
     for (const QString& w : warnings)

@@ -54,12 +54,14 @@ namespace easel {
 // false, leaves `document` untouched and sets `error` to a message naming the file, the line
 // where known, and the problem.
 // What was read but not fully handled goes to `warnings`, one line each, naming the file and
-// line. Compressed files (.svgz) are unpacked. Text needs a QGuiApplication (fonts).
+// line; the font families asked for that are not installed (their text is drawn with another)
+// to `missingFonts`. Compressed files (.svgz) are unpacked. Text needs a QGuiApplication.
 bool readSvgFile(const QString& path, Document* document, QString* error,
-                 QStringList* warnings = nullptr);
+                 QStringList* warnings = nullptr, QStringList* missingFonts = nullptr);
 // The same for SVG text; `fileName` names it in messages.
 bool readSvg(const QByteArray& data, const QString& fileName, const QString& baseDir,
-             Document* document, QString* error, QStringList* warnings = nullptr);
+             Document* document, QString* error, QStringList* warnings = nullptr,
+             QStringList* missingFonts = nullptr);
 
 // The document as SVG text.
 QByteArray writeSvg(const Document& document, const QString& baseDir);

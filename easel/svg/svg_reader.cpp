@@ -592,6 +592,7 @@ public:
     Reader(const QString& baseDir) : baseDir_(baseDir) {}
     DocumentState read(const QByteArray& data);
     QStringList warnings() const { return warnings_; }
+    QStringList missingFonts() const { return missingFonts_; }
 
 private:
     struct Context {
@@ -655,6 +656,7 @@ private:
     std::map<QString, const Node*> ids_;
     std::vector<const Node*> useStack_;
     QStringList warnings_;
+    QStringList missingFonts_;
     int made_ = 0;
     QSizeF viewport_{300, 150};          // the root's user-space size, for percentages
     QRectF pageArea_{0, 0, 225, 112.5};  // the root's viewport in document points
@@ -1881,6 +1883,9 @@ ArtId Reader::makeText(const Node& node, const Context& inner) {
                 outlines.emplace_back(laid[p][r], styles[p][r]);
     }
     for (const QString& family : missing)
+        if (!missingFonts_.contains(family))
+            missingFonts_ << family;
+    for (const QString& family : missing)
         warn(node, QString("the font \"%1\" is not installed; its text is drawn with another")
                        .arg(family));
 
@@ -2317,11 +2322,13 @@ DocumentState Reader::read(const QByteArray& data) {
 }  // namespace
 
 bool readSvg(const QByteArray& data, const QString& fileName, const QString& baseDir,
-             Document* document, QString* error, QStringList* warnings) {
+             Document* document, QString* error, QStringList* warnings, QStringList* missingFonts) {
     try {
         Reader reader(baseDir);
         DocumentState state = reader.read(data);
         *document = Document(std::move(state));
+        if (missingFonts)
+            *missingFonts = reader.missingFonts();
         if (warnings) {
             warnings->clear();
             for (const QString& w : reader.warnings()) {
@@ -2368,7 +2375,8 @@ QStringList envelopeFingerprints(const QByteArray& data) {
 
 }  // namespace svg
 
-bool readSvgFile(const QString& path, Document* document, QString* error, QStringList* warnings) {
+bool readSvgFile(const QString& path, Document* document, QString* error, QStringList* warnings,
+                 QStringList* missingFonts) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
@@ -2381,7 +2389,8 @@ bool readSvgFile(const QString& path, Document* document, QString* error, QStrin
             *error = QString("%1: cannot read: %2").arg(path, file.errorString());
         return false;
     }
-    return readSvg(data, path, QFileInfo(path).absolutePath(), document, error, warnings);
+    return readSvg(data, path, QFileInfo(path).absolutePath(), document, error, warnings,
+                   missingFonts);
 }
 
 }  // namespace easel

@@ -391,13 +391,21 @@ TEST_F(EaselBatch, BadInputIsRefusedAndNothingIsWritten) {
         {"truncated.svg", "truncated.svg:"},
         {"loop.svg", "reference loop"},
         {"unreadable.svg", "broken.png cannot be read"},
+        {"font.svg", "the font \"Nowhere Grotesk\" is not installed"},
     };
+    writeFile(path("font.svg"),
+              "<svg xmlns=\"http://www.w3.org/2000/svg\"><text x=\"5\" y=\"20\" "
+              "font-family=\"Nowhere Grotesk\">Hi</text></svg>");
     for (const auto& [file, message] : cases) {
         const EaselRun r = run({"--batch", path(file), "--artboard", "--output", path("out.svg")});
         EXPECT_EQ(r.exitCode, easel::kExitInput) << file;
         EXPECT_TRUE(r.err.contains(message)) << file << ": " << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(path("out.svg"))) << file;
     }
+    // Asked to, Easel draws the text with another font.
+    const EaselRun any = run({"--batch", path("font.svg"), "--artboard", "--any-font", "--top",
+                              "80mm", "--bottom", "60mm", "--output", path("out.svg")});
+    EXPECT_EQ(any.exitCode, easel::kExitCommitted) << any.err.toStdString();
 }
 
 }  // namespace
