@@ -242,7 +242,15 @@ void Document::collectSelection(ArtId id, bool all, bool inside, std::vector<Art
     if (!a)
         return;
     const bool isLayerGroup = a->parent == kNoArt;
-    const bool taken = inside || (a->selected && !isLayerGroup);
+    // Live text goes whole: a part of its glyph outlines selected selects all of it, so that
+    // the text is never split from the element it writes back.
+    std::function<bool(const Art&)> anySelected = [&](const Art& x) {
+        for (ArtId m : x.members)
+            if (const Art* member = art(m); member && (member->selected || anySelected(*member)))
+                return true;
+        return false;
+    };
+    const bool taken = inside || ((a->selected || (a->text && anySelected(*a))) && !isLayerGroup);
     if (taken)
         out.push_back(id);
     if (taken && !all)

@@ -153,6 +153,16 @@ TEST(SvgText, LiveTextHasOutlinesAndIsWrittenBackAsText) {
     EXPECT_NEAR(b2.y1, b.y1, 1e-6);
 }
 
+TEST(SvgText, SelectingPartOfTheGlyphsSelectsTheWholeText) {
+    Document doc =
+        read(svg("<text id=\"t\" x=\"5\" y=\"50\">A <tspan fill=\"red\">B</tspan></text>"));
+    const Art* t = named(doc, "t");
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->members.size(), 2u);
+    doc.art(t->members[1])->selected = true;
+    EXPECT_EQ(doc.selection(), std::vector<ArtId>{t->id});
+}
+
 TEST(SvgText, AnUnknownFontIsNamedAndAnotherDrawsTheText) {
     QStringList warnings;
     const Document doc =
