@@ -96,7 +96,7 @@ QString usageText() {
     return QStringLiteral(
         "Usage: easel --batch INPUT.svg (--select NAME ... | --artboard [N])\n"
         "             [--top LENGTH] [--bottom LENGTH] [--align top|middle|bottom] [--cancel]\n"
-        "             [--cut-line] [--bleed LENGTH] [--strict]\n"
+        "             [--cut-line] [--bleed LENGTH] [--strict] [--again] [--any-font]\n"
         "             --output OUTPUT.svg|.png|.pdf [--dpi N]\n"
         "       easel --template --top LENGTH --bottom LENGTH --height LENGTH [--align EDGE]\n"
         "             [--gap LENGTH] [--bleed LENGTH] --output OUTPUT.svg|.png|.pdf [--dpi N]\n"
@@ -120,6 +120,10 @@ QString usageText() {
         "                   bottom\n"
         "  --cancel         cancel the job instead of committing it; the document is written\n"
         "                   as it was and the exit code is 1\n"
+        "  --again          bend the chosen art even when it already holds a bent label (which\n"
+        "                   is otherwise refused, so that nothing is bent twice by mistake)\n"
+        "  --any-font       draw text whose font is not installed with another font (without\n"
+        "                   it such a file is refused: a print with the wrong font is waste)\n"
         "  --output FILE    where the result goes, by its extension: .svg (the document),\n"
         "                   .png or .pdf (a picture of the active artboard, grown where the\n"
         "                   bent label reaches beyond it)\n"
@@ -159,8 +163,11 @@ QString usageText() {
         "before it, the sector's dimensions. Messages go to standard error.\n"
         "\n"
         "Exit codes: 0 the label was made and written; 1 the job was cancelled or the cone\n"
-        "refused; 2 bad arguments; 3 the input cannot be read or lacks the named art or\n"
-        "artboard; 4 no plug-in or menu command; 5 the output cannot be written.\n"
+        "refused; 2 bad arguments; 3 the input cannot be read, lacks the named art or\n"
+        "artboard, already holds a bent label (without --again) or asks for a font that is not\n"
+        "installed (without --any-font); 4 no plug-in or menu command; 5 the output cannot be\n"
+        "written. Whatever the input holds that Easel keeps but cannot fully handle is named\n"
+        "in a line \"easel: warning: ...\" on standard error.\n"
         "\n"
         "EASEL_MAJOR_VERSION plays another release of the host (default 25, the 2021 release).\n"
         "Without --batch, 'easel [FILE.svg]' opens Easel's window with the drawing.\n");
@@ -220,6 +227,10 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
             (arg == QLatin1String("--bleed") ? b.bleed
              : arg == QLatin1String("--gap") ? b.gap
                                              : b.height) = text.trimmed();
+        } else if (arg == QLatin1String("--again") && flag()) {
+            b.again = true;
+        } else if (arg == QLatin1String("--any-font") && flag()) {
+            b.anyFont = true;
         } else if (arg == QLatin1String("--select")) {
             QString name;
             if (!value(&name) || name.isEmpty())
@@ -358,15 +369,51 @@ QString labelScript(const BatchOptions& options) {
     return steps.join("; ");
 }
 
+// The document as a picture of one page shows it: art that lies wholly off the page (on a
+// neighbouring artboard) is hidden, so that a picture grown to take in a bent label shows no
+// strip of the page beside it. The label itself always shows.
+Document pageOnly(const Document& document, const Rect& page, ArtId label) {
+    Document copy(document.state());
+    for (const Layer& layer : document.layers()) {
+        const Art* group = document.art(layer.group);
+        if (!group)
+            continue;
+        for (ArtId m : group->members) {
+            if (m == label)
+                continue;
+            bool empty = true;
+            const Rect b = paintedBounds(document, m, &empty);
+            // Touching the page's edge is not being on it: neighbouring pages share edges.
+            const bool onPage =
+                !empty && b.x0 < page.x1 && page.x0 < b.x1 && b.y0 < page.y1 && page.y0 < b.y1;
+            if (!onPage)
+                copy.art(m)->hidden = true;
+        }
+    }
+    return copy;
+}
+
 int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStream& err) {
     auto say = [&](const QString& line) { err << "easel: " << line << Qt::endl; };
 
     Document document;
     QString error;
-    if (!readSvgFile(options.input, &document, &error)) {
+    QStringList warnings, missingFonts;
+    if (!readSvgFile(options.input, &document, &error, &warnings, &missingFonts)) {
         say(error);
         return kExitInput;
     }
+    if (!missingFonts.isEmpty() && !options.anyFont) {
+        say(QString("%1: the font%2 %3 %4 not installed; install %5, or run with --any-font to "
+                    "draw the text with another font")
+                .arg(options.input, missingFonts.size() > 1 ? "s" : "",
+                     "\"" + missingFonts.join("\", \"") + "\"",
+                     missingFonts.size() > 1 ? "are" : "is",
+                     missingFonts.size() > 1 ? "them" : "it"));
+        return kExitInput;
+    }
+    for (const QString& w : warnings)
+        say("warning: " + w);
 
     // The artwork, as a user would choose it before the command.
     if (options.artboard) {
@@ -404,6 +451,35 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
                 say(QString("%1 has no art named '%2'").arg(options.input, name));
                 return kExitInput;
             }
+        }
+    }
+
+    // A label already bent onto a cone is not bent a second time unless asked for.
+    if (!options.again) {
+        bool bent = false;
+        const Rect board = options.artboard && document.activeArtboard() >= 0
+                               ? document.artboards()[document.activeArtboard()].bounds.normalised()
+                               : Rect{};
+        for (ArtId id : labelEnvelopes(document)) {
+            bool chosen = false;
+            if (options.artboard) {
+                bool empty = true;
+                const Rect b = document.bounds(id, &empty);
+                const Layer* layer = document.layerOf(id);
+                chosen = !empty && layer && layer->visible && !document.art(id)->hidden &&
+                         b.x0 < board.x1 && board.x0 < b.x1 && b.y0 < board.y1 && board.y0 < b.y1;
+            } else {
+                for (ArtId a = id; a != kNoArt && !chosen; a = document.art(a)->parent)
+                    chosen = document.art(a)->selected;
+            }
+            bent = bent || chosen;
+        }
+        if (bent) {
+            say(QString("%1: the chosen art already holds a bent label (the envelope \"%2\"); "
+                        "it is not bent twice: release the envelope first, or run with --again "
+                        "to bend it once more")
+                    .arg(options.input, QLatin1String(kEnvelopeName)));
+            return kExitInput;
         }
     }
 
@@ -486,10 +562,12 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
             written = writeSvgFile(document, options.output, &error);
             break;
         case Format::Png:
-            written = writePngFile(document, area, options.dpi, options.output, &error);
+            written = writePngFile(pageOnly(document, outputArea(document), label), area,
+                                   options.dpi, options.output, &error);
             break;
         case Format::Pdf:
-            written = writePdfFile(document, area, options.output, &error);
+            written = writePdfFile(pageOnly(document, outputArea(document), label), area,
+                                   options.output, &error);
             break;
     }
     if (!written) {
@@ -546,8 +624,9 @@ int easelMain(int argc, char** argv, WindowMain window) {
     }
 
     // Batch mode shows nothing, so it must not need a display at all.
+    // Text needs the system's fonts, which the minimal platform only loads when asked.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "minimal");
+        qputenv("QT_QPA_PLATFORM", "minimal:enable_fonts");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Easel"));
     // Easel plays an installed editor: Tessaly's installer finds it through its uninstall

@@ -4,7 +4,7 @@
 // a display.
 //
 //   easel --batch INPUT.svg (--select NAME ... | --artboard [N]) [--top LENGTH]
-//         [--bottom LENGTH] [--align top|middle|bottom] [--cancel]
+//         [--bottom LENGTH] [--align top|middle|bottom] [--cancel] [--again] [--any-font]
 //         [--cut-line] [--bleed LENGTH] [--strict] --output OUT.svg|.png|.pdf [--dpi N]
 //         [--mockup FILE.png [--mockup-...]]
 //   easel --template --top LENGTH --bottom LENGTH --height LENGTH [--align EDGE]
@@ -48,6 +48,8 @@ struct BatchOptions {
     QString bottom;
     QString align;  // "top", "middle" or "bottom"; empty for the companion's default
     bool cancel = false;
+    bool again = false;    // bend art that already holds a bent label once more
+    bool anyFont = false;  // draw text whose font is not installed with another font
     QString output;
     double dpi = 72;  // PNG only
 

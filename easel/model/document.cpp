@@ -37,7 +37,8 @@ bool operator==(const Art& a, const Art& b) {
            a.bitsPerPixel == b.bitsPerPixel && a.pixelWidth == b.pixelWidth &&
            a.pixelHeight == b.pixelHeight && a.mesh == b.mesh && a.contents == b.contents &&
            a.meshArt == b.meshArt && a.envelopeOptions == b.envelopeOptions &&
-           a.fidelity == b.fidelity;
+           a.fidelity == b.fidelity && a.note == b.note && a.opacity == b.opacity &&
+           a.paints == b.paints && a.text == b.text && a.source == b.source && a.defs == b.defs;
 }
 
 bool operator==(const DocumentState& a, const DocumentState& b) {
@@ -241,7 +242,15 @@ void Document::collectSelection(ArtId id, bool all, bool inside, std::vector<Art
     if (!a)
         return;
     const bool isLayerGroup = a->parent == kNoArt;
-    const bool taken = inside || (a->selected && !isLayerGroup);
+    // Live text goes whole: a part of its glyph outlines selected selects all of it, so that
+    // the text is never split from the element it writes back.
+    std::function<bool(const Art&)> anySelected = [&](const Art& x) {
+        for (ArtId m : x.members)
+            if (const Art* member = art(m); member && (member->selected || anySelected(*member)))
+                return true;
+        return false;
+    };
+    const bool taken = inside || ((a->selected || (a->text && anySelected(*a))) && !isLayerGroup);
     if (taken)
         out.push_back(id);
     if (taken && !all)
@@ -294,7 +303,10 @@ Rect Document::bounds(ArtId id, bool* emptyOut) const {
                 }
                 break;
             case ArtType::Placed:
-            case ArtType::Raster: {
+            case ArtType::Raster:
+            case kKeptArt: {
+                if (a->frame.isNull())
+                    break;
                 const QPolygonF corners = a->toDocument.map(QPolygonF(a->frame));
                 for (const QPointF& p : corners)
                     unite(r, empty, p);

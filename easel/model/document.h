@@ -14,6 +14,7 @@
 // Coordinates are points, y up. The document is used from one thread (the GUI thread).
 
 #include <QByteArray>
+#include <QColor>
 #include <QRectF>
 #include <QString>
 #include <QTransform>
@@ -37,6 +38,54 @@ using ArtId = uint64_t;
 using LayerId = uint64_t;
 constexpr ArtId kNoArt = 0;
 
+// Art Easel keeps as its SVG source and draws through librsvg (filters, masks, patterns,
+// markers, text on a path): the host sees it as art of a type of its own, like any editor's
+// art from a plug-in it does not know.
+constexpr ArtType kKeptArt = static_cast<ArtType>(14);
+
+struct GradientStop {
+    double offset = 0;  // 0..1, not decreasing
+    QColor color;       // with the stop's opacity as alpha
+    friend bool operator==(const GradientStop& a, const GradientStop& b) {
+        return a.offset == b.offset && a.color == b.color;
+    }
+};
+
+// A linear or radial gradient, in a space of its own that `toDocument` maps into the
+// document (object-bounding-box units are resolved when the file is read).
+struct Gradient {
+    enum Kind : int8_t { None, Linear, Radial };
+    enum Spread : int8_t { Pad, Reflect, Repeat };
+    Kind kind = None;
+    Spread spread = Pad;
+    QPointF start;  // linear: the 0 end; radial: the centre
+    QPointF end;    // linear: the 1 end; radial: the focus
+    double radius = 0;
+    double focalRadius = 0;
+    QTransform toDocument;
+    std::vector<GradientStop> stops;
+
+    bool operator==(const Gradient& o) const {
+        return kind == o.kind && spread == o.spread && start == o.start && end == o.end &&
+               radius == o.radius && focalRadius == o.focalRadius && toDocument == o.toDocument &&
+               stops == o.stops;
+    }
+    bool operator!=(const Gradient& o) const { return !(*this == o); }
+};
+
+// What Easel adds to a path's style beyond the host's: gradients replace the plain colours
+// of the host style when present, and the stroke's dashes.
+struct Paints {
+    Gradient fill;
+    Gradient stroke;
+    std::vector<double> dashes;  // lengths in points, on and off; empty for a solid stroke
+    double dashOffset = 0;
+    bool operator==(const Paints& o) const {
+        return fill == o.fill && stroke == o.stroke && dashes == o.dashes &&
+               dashOffset == o.dashOffset;
+    }
+};
+
 struct Art {
     ArtId id = kNoArt;
     ArtType type = ArtType::Unknown;
@@ -50,15 +99,30 @@ struct Art {
     // Group and compound path.
     std::vector<ArtId> members;
     bool clipped = false;  // group: clipped by its clipping-path members
+    // Group: drawn as one layer at this opacity (its members overlap as they are, then the
+    // whole fades), not each member faded on its own.
+    double opacity = 1;
+
+    // Live text is a group of compound paths, the outlines of its glyphs (what is drawn and
+    // bent), that also keeps the text's SVG element in `source`: that is what is written back
+    // outside an envelope, so the text stays text. Kept art (kKeptArt) holds in `source` the
+    // element it stands for, drawn by librsvg. Both keep the definitions (gradients, filters,
+    // fonts' paths) the element refers to in `defs`, and the element's user space in
+    // `toDocument`.
+    bool text = false;
+    QString source;
+    QString defs;
 
     // Path (and compound path: style and clipping apply to the whole).
     std::vector<Anchor> anchors;
     bool closed = false;
     bool clipping = false;  // the clipping path of its clipped group
     PathStyle style;
+    Paints paints;
 
-    // Placed and raster images: the picture fills `frame` (in its own coordinates, y down as
-    // in SVG), which `toDocument` maps into the document.
+    // Placed and raster images (and kept art, whose `frame` is its extent): the picture fills
+    // `frame` (in its own coordinates, y down as in SVG), which `toDocument` maps into the
+    // document.
     QRectF frame;
     QTransform toDocument;
     QString aspect;        // SVG preserveAspectRatio, empty for the default

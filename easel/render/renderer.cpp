@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+#include "kept_art.h"
+#include "raster_warp.h"
 #include "warp.h"
 
 namespace easel {
@@ -53,6 +55,66 @@ QRectF fitPicture(const QRectF& frame, const QSizeF& size, const QString& aspect
                   fitted.height());
 }
 
+QGradientStops gradientStops(const Gradient& g, double opacity) {
+    QGradientStops stops;
+    double last = -1;
+    for (const GradientStop& st : g.stops) {
+        // Qt keeps one colour per offset; a hard edge (two stops at one offset) keeps both a
+        // hair apart.
+        double at = std::clamp(st.offset, 0.0, 1.0);
+        if (at <= last)
+            at = std::min(1.0, last + 1e-6);
+        if (at <= last)
+            continue;
+        QColor c = st.color;
+        c.setAlphaF(std::clamp(c.alphaF() * opacity, 0.0, 1.0));
+        stops.push_back({at, c});
+        last = at;
+    }
+    return stops;
+}
+
+QBrush gradientBrush(const Gradient& g, double opacity) {
+    static constexpr QGradient::Spread kSpreads[] = {QGradient::PadSpread, QGradient::ReflectSpread,
+                                                     QGradient::RepeatSpread};
+    QGradient q;
+    if (g.kind == Gradient::Linear)
+        q = QLinearGradient(g.start, g.end);
+    else
+        q = QRadialGradient(g.start, g.radius, g.end, g.focalRadius);
+    q.setSpread(kSpreads[std::clamp<int>(g.spread, 0, 2)]);
+    const QGradientStops stops = gradientStops(g, opacity);
+    if (stops.size() == 1)
+        return QBrush(stops.front().second);
+    q.setStops(stops);
+    QBrush brush(q);
+    brush.setTransform(g.toDocument);
+    return brush;
+}
+
+// Pixels per point of the pictures made for a painter: its own for pixel devices, print
+// resolution (300 dpi) for vector ones (PDF).
+double pictureScale(const QPainter& painter) {
+    const QTransform t = painter.combinedTransform();
+    const double deviceScale = std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
+    const int type = painter.device() ? painter.device()->devType() : 0;
+    const bool pixels = type == QInternal::Image || type == QInternal::Pixmap ||
+                        type == QInternal::Widget || type == QInternal::OpenGL;
+    if (pixels || deviceScale <= 0)
+        return deviceScale > 0 ? deviceScale : 1;
+    return 300.0 / 72;
+}
+
+// A point bent through envelopes given outermost first.
+QPointF bendPoint(const std::vector<const MeshMap*>& bends, QPointF p) {
+    for (auto it = bends.rbegin(); it != bends.rend(); ++it)
+        p = (*it)->map(p);
+    return p;
+}
+
+// The most pixels a picture made for drawing may have.
+constexpr double kPictureLimit = 64e6;
+
 // Walks the document as it is drawn: painting with a QPainter, or measuring the extent of what
 // would be painted.
 class Painter {
@@ -64,6 +126,7 @@ public:
         tolerance_ = scale > 0 ? std::clamp(0.25 / scale, 1e-3, 1.0) : 0.25;
     }
     Painter(const Document& doc, QRectF* extent) : doc_(doc), extent_(extent), tolerance_(0.05) {}
+    void setBends(const std::vector<const MeshMap*>& bends) { bends_ = bends; }
 
     void drawLayers() {
         for (const Layer& layer : doc_.layers()) {
@@ -79,7 +142,21 @@ private:
     void drawPath(const Art& art);
     void drawImage(const Art& art);
     void drawEnvelope(const Art& art);
+    void drawKept(const Art& art);
+    // Bent art that cannot bend as vectors: its flat picture through the meshes, clipped to
+    // `clip` (document points, bent) when given.
+    void drawBentPicture(const Art& art, const QPainterPath* clip);
+    // A group with an opacity below 1: its members drawn into a layer, faded as a whole.
+    void drawLayer(const Art& group);
+    void drawMembersPlain(const Art& group);
+    // Pictures made for the device: their pixels per device pixel (k), a box of them clipped
+    // to the device (empty when too large), and drawing one with its corner at `origin`.
+    double pictureFactor() const;
+    QRect onDevice(QRect box, double k) const;
+    void drawDevicePicture(const QImage& picture, const QPoint& origin, double k, double opacity);
     QPainterPath outline(const Art& art) const;
+    // The outline of a rectangle of a user space, bent.
+    QPainterPath frameOutline(const QRectF& frame, const QTransform& toDocument) const;
     // Measuring: adds what would be painted over `r` (document points), as far as the clips
     // around it let it show.
     void record(const QRectF& r);
@@ -140,6 +217,69 @@ void Painter::drawMembers(ArtId id) {
     const Art* group = doc_.art(id);
     if (!group)
         return;
+    if (group->opacity < 1 && painter_) {
+        drawLayer(*group);
+        return;
+    }
+    drawMembersPlain(*group);
+}
+
+double Painter::pictureFactor() const {
+    return pictureScale(*painter_) /
+           std::max(1e-9, std::sqrt(std::abs(painter_->combinedTransform().determinant())));
+}
+
+QRect Painter::onDevice(QRect box, double k) const {
+    if (painter_->device())
+        box &= QRect(0, 0, static_cast<int>(std::ceil(painter_->device()->width() * k)),
+                     static_cast<int>(std::ceil(painter_->device()->height() * k)));
+    if (double(box.width()) * box.height() > kPictureLimit)
+        return QRect();
+    return box;
+}
+
+void Painter::drawDevicePicture(const QImage& picture, const QPoint& origin, double k,
+                                double opacity) {
+    painter_->save();
+    painter_->setOpacity(painter_->opacity() * opacity);
+    // Pixels of the picture straight onto the device, whatever window the painter has.
+    painter_->setWorldTransform(
+        QTransform::fromTranslate(origin.x(), origin.y()) * QTransform::fromScale(1 / k, 1 / k) *
+        painter_->combinedTransform().inverted() * painter_->worldTransform());
+    painter_->drawImage(QPointF(0, 0), picture);
+    painter_->restore();
+}
+
+void Painter::drawLayer(const Art& group) {
+    if (group.opacity <= 0)
+        return;
+    QRectF extent;
+    Painter measure(doc_, &extent);
+    measure.setBends(bends_);
+    measure.drawMembersPlain(group);
+    if (!measure.measured())
+        return;
+    const double k = pictureFactor();
+    const QTransform toPixels = painter_->combinedTransform() * QTransform::fromScale(k, k);
+    QRect box = toPixels.mapRect(extent).toAlignedRect().adjusted(-2, -2, 2, 2);
+    box = onDevice(box, k);
+    if (box.isEmpty())
+        return;
+    QImage layer(box.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter lp(&layer);
+        lp.setRenderHints(painter_->renderHints());
+        lp.setTransform(toPixels * QTransform::fromTranslate(-box.x(), -box.y()));
+        Painter inner(doc_, lp);
+        inner.setBends(bends_);
+        inner.drawMembersPlain(group);
+    }
+    drawDevicePicture(layer, box.topLeft(), k, group.opacity);
+}
+
+void Painter::drawMembersPlain(const Art& groupArt) {
+    const Art* group = &groupArt;
     std::vector<const Art*> clipping;
     if (group->clipped) {
         for (ArtId m : group->members) {
@@ -197,9 +337,72 @@ void Painter::drawArt(ArtId id) {
         case ArtType::Envelope:
             drawEnvelope(*a);
             break;
+        case kKeptArt:
+            drawKept(*a);
+            break;
         default:
             break;
     }
+}
+
+QPainterPath Painter::frameOutline(const QRectF& frame, const QTransform& toDocument) const {
+    PainterPathSink target;
+    std::deque<WarpingSink> chain;
+    PathSink* sink = &target;
+    for (const MeshMap* map : bends_) {
+        chain.emplace_back(*map, *sink, tolerance_);
+        sink = &chain.back();
+    }
+    const QPolygonF corners = toDocument.map(QPolygonF(frame));
+    sink->moveTo(corners[0]);
+    for (int k = 1; k < 4; ++k)
+        sink->lineTo(corners[k]);
+    sink->closePath();
+    sink->flush();
+    return target.path();
+}
+
+void Painter::drawBentPicture(const Art& art, const QPainterPath* clip) {
+    const double ppp = pictureScale(*painter_);
+    Rect area;
+    const QImage picture = bentPicture(doc_, art.id, bends_, ppp, &area);
+    if (picture.isNull())
+        return;
+    painter_->save();
+    if (clip)
+        painter_->setClipPath(*clip, Qt::IntersectClip);
+    painter_->setTransform(QTransform(1 / ppp, 0, 0, -1 / ppp, area.x0, area.y1), true);
+    painter_->drawImage(QPointF(0, 0), picture);
+    painter_->restore();
+}
+
+void Painter::drawKept(const Art& art) {
+    if (art.frame.isEmpty())
+        return;
+    if (!bends_.empty()) {
+        if (painter_)
+            drawBentPicture(art, nullptr);
+        else
+            record(frameOutline(art.frame, art.toDocument).boundingRect());
+        return;
+    }
+    if (!painter_) {
+        record(art.toDocument.mapRect(art.frame));
+        return;
+    }
+    const double k = pictureFactor();
+    const QTransform toPixels =
+        art.toDocument * painter_->combinedTransform() * QTransform::fromScale(k, k);
+    QRect box = toPixels.mapRect(art.frame).toAlignedRect().adjusted(-1, -1, 1, 1);
+    box = onDevice(box, k);
+    if (box.isEmpty())
+        return;
+    QImage picture(box.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    if (!easel::drawKept(art.source, art.defs,
+                         toPixels * QTransform::fromTranslate(-box.x(), -box.y()), &picture))
+        return;
+    drawDevicePicture(picture, box.topLeft(), k, 1);
 }
 
 void Painter::drawPath(const Art& art) {
@@ -209,11 +412,21 @@ void Painter::drawPath(const Art& art) {
     if (!fill && !stroke)
         return;
     const QPainterPath path = outline(art);
+    const Paints& paints = art.paints;
+    if (painter_ && !bends_.empty() && bendsAsPicture(art)) {
+        const bool onlyFill = !stroke && fill;
+        drawBentPicture(art, onlyFill ? &path : nullptr);
+        return;
+    }
     if (fill) {
-        if (painter_)
-            painter_->fillPath(path, colorOf(s.fill, s.fillOpacity));
-        else
+        if (painter_) {
+            if (paints.fill.kind != Gradient::None)
+                painter_->fillPath(path, gradientBrush(paints.fill, s.fillOpacity));
+            else
+                painter_->fillPath(path, colorOf(s.fill, s.fillOpacity));
+        } else {
             record(path.boundingRect());
+        }
     }
     if (stroke) {
         static constexpr Qt::PenCapStyle kCaps[] = {Qt::FlatCap, Qt::RoundCap, Qt::SquareCap};
@@ -224,6 +437,16 @@ void Painter::drawPath(const Art& art) {
         // The document's limit is the miter's length over the stroke width, Qt's how far the
         // miter reaches from the joint in stroke widths: half as much.
         pen.setMiterLimit((s.miterLimit >= 1 ? s.miterLimit : 4) / 2);
+        if (paints.stroke.kind != Gradient::None)
+            pen.setBrush(gradientBrush(paints.stroke, s.strokeOpacity));
+        if (!paints.dashes.empty()) {
+            // Qt measures dashes in stroke widths.
+            QVector<qreal> pattern;
+            for (double d : paints.dashes)
+                pattern << std::max(d, 0.0) / s.strokeWidth;
+            pen.setDashPattern(pattern);
+            pen.setDashOffset(paints.dashOffset / s.strokeWidth);
+        }
         if (painter_)
             painter_->strokePath(path, pen);
         else
@@ -232,6 +455,14 @@ void Painter::drawPath(const Art& art) {
 }
 
 void Painter::drawImage(const Art& art) {
+    if (!bends_.empty()) {
+        const QPainterPath clip = frameOutline(art.frame, art.toDocument);
+        if (painter_)
+            drawBentPicture(art, &clip);
+        else
+            record(clip.boundingRect());
+        return;
+    }
     if (!painter_) {
         record(art.toDocument.mapRect(art.frame));
         return;
@@ -286,6 +517,57 @@ void Painter::drawEnvelope(const Art& art) {
 }
 
 }  // namespace
+
+bool bendsAsPicture(const Art& art) {
+    switch (art.type) {
+        case ArtType::Placed:
+        case ArtType::Raster:
+        case kKeptArt:
+            return true;
+        case ArtType::Path:
+        case ArtType::CompoundPath:
+            return (art.style.fillPaint && art.paints.fill.kind != Gradient::None) ||
+                   (art.style.strokePaint && art.paints.stroke.kind != Gradient::None);
+        default:
+            return false;
+    }
+}
+
+QImage bentPicture(const Document& document, ArtId id, const std::vector<const MeshMap*>& bends,
+                   double pixelsPerPoint, Rect* area) {
+    bool empty = true;
+    const Rect flat = paintedBounds(document, id, &empty);
+    if (empty || flat.width() <= 0 || flat.height() <= 0 || !(pixelsPerPoint > 0))
+        return QImage();
+    const QRectF flatArea(flat.x0, flat.y0, flat.width(), flat.height());
+    const PointMap bend = [&](const QPointF& p) { return bendPoint(bends, p); };
+    // Document (y up) to pixels (y down) at the given scale; the box then says where.
+    const QTransform scale(pixelsPerPoint, 0, 0, -pixelsPerPoint, 0, 0);
+    const QRect box = bentPixelBounds(flatArea, bend, scale);
+    const QSize flatSize = pictureSize(flat, pixelsPerPoint * 72);
+    if (box.isEmpty() || double(box.width()) * box.height() > kPictureLimit ||
+        double(flatSize.width()) * flatSize.height() > kPictureLimit)
+        return QImage();
+    QImage source(flatSize, QImage::Format_ARGB32_Premultiplied);
+    source.fill(Qt::transparent);
+    {
+        QPainter sp(&source);
+        sp.setRenderHint(QPainter::Antialiasing);
+        sp.setRenderHint(QPainter::SmoothPixmapTransform);
+        sp.setTransform(areaToDevice(flat, flatSize));
+        Painter(document, sp).drawArt(id);
+    }
+    QImage target(box.size(), QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
+    warpPicture(source, flatArea, bend, scale * QTransform::fromTranslate(-box.x(), -box.y()),
+                &target);
+    const int dpm = static_cast<int>(std::lround(pixelsPerPoint * 72 / 0.0254));
+    target.setDotsPerMeterX(dpm);
+    target.setDotsPerMeterY(dpm);
+    *area = Rect{box.left() / pixelsPerPoint, -(box.top() + box.height()) / pixelsPerPoint,
+                 (box.left() + box.width()) / pixelsPerPoint, -box.top() / pixelsPerPoint};
+    return target;
+}
 
 void renderDocument(const Document& document, QPainter& painter) {
     painter.save();

@@ -10,8 +10,13 @@
 // - raster images (their embedded picture) and placed images (the linked file when it can be
 //   read, else a neutral grey frame with a cross, as for a missing link), fitted to their
 //   frame by preserveAspectRatio;
+// - paths painted with gradients (linear, radial, their spread and transform) and dashed
+//   strokes; groups with an opacity below 1 as one layer faded as a whole;
+// - live text as its glyph outlines; kept art (filters, masks, patterns, markers) by librsvg;
 // - envelopes: their contents bent through the mesh, nested envelopes bent through every mesh
-//   around them. Images inside an envelope are drawn unbent, as the SVG writer writes them.
+//   around them. Paths and text bend as exact vectors; what cannot (images, gradients, kept
+//   art) bends as a picture resampled through the same meshes at the output's resolution
+//   (a PNG's own, else 300 dpi), clipped to its bent outline.
 // Hidden art, hidden layers, mesh art and an envelope's own mesh draw nothing.
 //
 // Everything runs on the calling thread; the document must not change while it is drawn.
@@ -67,6 +72,18 @@ QTransform areaToDevice(const Rect& area, const QSizeF& size);
 
 // The pixel size of a picture of `area` at `dpi` dots per inch (at least 1 x 1).
 QSize pictureSize(const Rect& area, double dpi);
+
+// Whether art bends as a picture rather than as exact vectors: images, kept art, and paths
+// painted with a gradient.
+bool bendsAsPicture(const Art& art);
+
+// The art bent through `bends` (the envelopes around it, outermost first; the innermost bends
+// first) as a picture at `pixelsPerPoint`: what the art draws flat,
+// resampled through the meshes. *area receives the document rectangle (y up) the picture
+// covers; a null image when the art draws nothing or the picture would be too large.
+class MeshMap;
+QImage bentPicture(const Document& document, ArtId id, const std::vector<const MeshMap*>& bends,
+                   double pixelsPerPoint, Rect* area);
 
 // A picture of `area` at `dpi` on `background`. Returns a null image when the picture would
 // be unreasonably large (over 30000 pixels a side or 400 million pixels) to allocate.

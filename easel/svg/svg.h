@@ -20,15 +20,31 @@
 // - Envelopes are written as their contents bent through the mesh (a group named like the
 //   envelope), which any viewer shows; beside it, the unbent contents in a
 //   <defs easel:contents="true"> and the mesh as an easel:mesh element, which other programs
-//   do not draw and from which Easel reads the envelope back. Images inside an envelope are
-//   not bent.
-// - Not supported, and refused with an error rather than dropped: text, foreignObject,
-//   switch, nested svg, clip paths in objectBoundingBox units. Ignored: filters, masks,
-//   markers, style sheets other than presentation attributes and style="" (gradients and
-//   patterns paint their first stop's or fallback colour).
+//   do not draw and from which Easel reads the envelope back. Paths and text inside an
+//   envelope bend as vectors; images, gradients and kept art as pictures through the mesh
+//   (render/renderer.h), embedded as PNG and clipped to their bent outline. The envelope
+//   carries easel:bent, a fingerprint of that bent art: when another editor changed it, the
+//   reader keeps the art as the file shows it, with the unbent contents hidden beside it, and
+//   warns.
+// - Styles cascade as in browsers: presentation attributes, <style> sheets (svg_css.h),
+//   style="", !important. Linear and radial gradients become the paths' gradients; dashes,
+//   visibility, display, <switch>, nested <svg>, <use> of <symbol> are read natively; group
+//   opacity stays on the group.
+// - <text> (with <tspan>, <tref>, anchors, fonts through fontconfig) and Inkscape's flowed
+//   text become live text: a group of glyph outlines that keeps the text element, written
+//   back as text (svg_text.h).
+// - What Easel does not model (masks, filters, patterns, markers, clip paths in
+//   objectBoundingBox units, foreign elements) becomes kept art: the element's source with
+//   what it refers to and its computed style, drawn by librsvg and written back as it was.
+//   Elements Easel cannot draw at all, missing linked images, fonts that are not installed
+//   and animations are named in warnings; the document keeps them.
+// - Refused with an error: malformed or cut short XML, a <use> reference loop, a picture
+//   over 30000 pixels a side or 200 million pixels, a linked image that exists but cannot
+//   be read, more than two million objects.
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "document.h"
 
@@ -37,10 +53,15 @@ namespace easel {
 // Reads an SVG file into `document`, replacing its contents and history. On failure returns
 // false, leaves `document` untouched and sets `error` to a message naming the file, the line
 // where known, and the problem.
-bool readSvgFile(const QString& path, Document* document, QString* error);
+// What was read but not fully handled goes to `warnings`, one line each, naming the file and
+// line; the font families asked for that are not installed (their text is drawn with another)
+// to `missingFonts`. Compressed files (.svgz) are unpacked. Text needs a QGuiApplication.
+bool readSvgFile(const QString& path, Document* document, QString* error,
+                 QStringList* warnings = nullptr, QStringList* missingFonts = nullptr);
 // The same for SVG text; `fileName` names it in messages.
 bool readSvg(const QByteArray& data, const QString& fileName, const QString& baseDir,
-             Document* document, QString* error);
+             Document* document, QString* error, QStringList* warnings = nullptr,
+             QStringList* missingFonts = nullptr);
 
 // The document as SVG text.
 QByteArray writeSvg(const Document& document, const QString& baseDir);

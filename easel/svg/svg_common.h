@@ -25,4 +25,9 @@ int16_t rulerUnitFromName(const QString& unit);
 // "none" become points).
 QString rulerUnitName(int16_t code, bool cssOnly);
 
+// Fingerprints of the bent art Easel wrote for each envelope (<g easel:envelope>), in document
+// order: what other editors may change. Each covers the envelope's children other than its
+// stored contents and mesh: element names, geometry numbers (to 0.01) and paint.
+QStringList envelopeFingerprints(const QByteArray& svg);
+
 }  // namespace easel::svg

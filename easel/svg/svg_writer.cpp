@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
+#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <cmath>
@@ -52,7 +53,14 @@ public:
 private:
     void writeArt(ArtId id);
     void writeCommon(const Art& art);
-    void writeStyle(const PathStyle& s);
+    void writeStyle(const Art& art, const QString& fillServer, const QString& strokeServer);
+    QString writeGradient(const Gradient& g, double opacity);
+    // Copies a kept element (or live text) as it came, its user space mapped by `transform`.
+    void copySource(const Art& art);
+    void copyFragment(const QString& fragment, const QTransform* rootTransform, bool defs);
+    // Bent art that cannot bend as vectors: a picture of it, clipped to its bent outline.
+    void writeBentPicture(const Art& art);
+    QString nextId(const QString& stem);
     QString pathData(const Art& art) const;
     QString uniqueId(const QString& wanted);
 
@@ -63,8 +71,163 @@ private:
     // While an envelope's contents are written for display, their geometry is bent by it.
     const MeshMap* bend_ = nullptr;
     QSet<QString> ids_;
+    QSet<QString> writtenDefs_;
     int clips_ = 0;
+    std::map<QString, int> counters_;
 };
+
+QString Writer::nextId(const QString& stem) {
+    QString id;
+    do
+        id = uniqueId(QString("%1%2").arg(stem).arg(++counters_[stem]));
+    while (id.isEmpty());
+    return id;
+}
+
+QString Writer::writeGradient(const Gradient& g, double opacity) {
+    const QString id = nextId(g.kind == Gradient::Linear ? "linear" : "radial");
+    xml_.writeStartElement(kSvgNs,
+                           g.kind == Gradient::Linear ? "linearGradient" : "radialGradient");
+    xml_.writeAttribute("id", id);
+    xml_.writeAttribute("gradientUnits", "userSpaceOnUse");
+    if (g.kind == Gradient::Linear) {
+        xml_.writeAttribute("x1", svgNumber(g.start.x()));
+        xml_.writeAttribute("y1", svgNumber(g.start.y()));
+        xml_.writeAttribute("x2", svgNumber(g.end.x()));
+        xml_.writeAttribute("y2", svgNumber(g.end.y()));
+    } else {
+        xml_.writeAttribute("cx", svgNumber(g.start.x()));
+        xml_.writeAttribute("cy", svgNumber(g.start.y()));
+        xml_.writeAttribute("r", svgNumber(g.radius));
+        if (g.end != g.start) {
+            xml_.writeAttribute("fx", svgNumber(g.end.x()));
+            xml_.writeAttribute("fy", svgNumber(g.end.y()));
+        }
+        if (g.focalRadius > 0)
+            xml_.writeAttribute("fr", svgNumber(g.focalRadius));
+    }
+    if (g.spread != Gradient::Pad)
+        xml_.writeAttribute("spreadMethod", g.spread == Gradient::Reflect ? "reflect" : "repeat");
+    xml_.writeAttribute("gradientTransform", matrixText(g.toDocument * toSvg_));
+    for (const GradientStop& st : g.stops) {
+        xml_.writeStartElement(kSvgNs, "stop");
+        xml_.writeAttribute("offset", svgNumber(st.offset));
+        xml_.writeAttribute("stop-color", st.color.name(QColor::HexRgb));
+        if (st.color.alphaF() * opacity < 1)
+            xml_.writeAttribute("stop-opacity", svgNumber(st.color.alphaF()));
+        xml_.writeEndElement();
+    }
+    xml_.writeEndElement();
+    return id;
+}
+
+void Writer::copyFragment(const QString& fragment, const QTransform* rootTransform, bool defs) {
+    QXmlStreamReader in(fragment);
+    int depth = 0;
+    int skipping = 0;  // depth at which a definition already written began
+    while (!in.atEnd()) {
+        switch (in.readNext()) {
+            case QXmlStreamReader::StartElement: {
+                ++depth;
+                if (skipping)
+                    break;
+                const QString id = in.attributes().value("id").toString();
+                if (defs && depth == 2 && !id.isEmpty()) {
+                    if (writtenDefs_.contains(id)) {
+                        skipping = depth;
+                        break;
+                    }
+                    writtenDefs_.insert(id);
+                }
+                xml_.writeStartElement(in.namespaceUri().toString(), in.name().toString());
+                for (const QXmlStreamAttribute& a : in.attributes()) {
+                    if (a.namespaceUri().isEmpty())
+                        xml_.writeAttribute(a.name().toString(), a.value().toString());
+                    else
+                        xml_.writeAttribute(a.namespaceUri().toString(), a.name().toString(),
+                                            a.value().toString());
+                }
+                if (depth == 1 && rootTransform && !rootTransform->isIdentity())
+                    xml_.writeAttribute("transform", matrixText(*rootTransform));
+                break;
+            }
+            case QXmlStreamReader::EndElement:
+                if (!skipping)
+                    xml_.writeEndElement();
+                if (skipping == depth)
+                    skipping = 0;
+                --depth;
+                break;
+            case QXmlStreamReader::Characters:
+                if (!skipping)
+                    xml_.writeCharacters(in.text().toString());
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void Writer::copySource(const Art& art) {
+    if (!art.defs.isEmpty())
+        copyFragment(art.defs, nullptr, true);
+    const QTransform t = art.toDocument * toSvg_;
+    copyFragment(art.source, &t, false);
+}
+
+void Writer::writeBentPicture(const Art& art) {
+    Rect area;
+    const QImage picture = bentPicture(doc_, art.id, {bend_}, 300.0 / 72, &area);
+    if (picture.isNull())
+        return;
+    // The bent outline sharpens the picture's edge where the art has one.
+    QString clipId;
+    const bool fillOnly = (art.type == ArtType::Path || art.type == ArtType::CompoundPath) &&
+                          !(art.style.strokePaint && art.style.strokeWidth > 0);
+    const bool frame = art.type == ArtType::Raster || art.type == ArtType::Placed;
+    if (fillOnly || frame) {
+        clipId = nextId("clip");
+        PathDataWriter out;
+        TransformingSink sink(toSvg_, out);
+        WarpingSink warp(*bend_, sink);
+        if (frame) {
+            const QPolygonF corners = art.toDocument.map(QPolygonF(art.frame));
+            warp.moveTo(corners[0]);
+            for (int k = 1; k < 4; ++k)
+                warp.lineTo(corners[k]);
+            warp.closePath();
+            warp.flush();
+        } else {
+            doc_.emitOutline(art.id, warp);
+            warp.flush();
+        }
+        xml_.writeStartElement(kSvgNs, "clipPath");
+        xml_.writeAttribute("id", clipId);
+        xml_.writeStartElement(kSvgNs, "path");
+        xml_.writeAttribute("d", out.data());
+        if (fillOnly && art.style.evenOdd)
+            xml_.writeAttribute("clip-rule", "evenodd");
+        xml_.writeEndElement();
+        xml_.writeEndElement();
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    xml_.writeStartElement(kSvgNs, "image");
+    writeCommon(art);
+    const QRectF r = toSvg_.mapRect(QRectF(area.x0, area.y0, area.width(), area.height()));
+    xml_.writeAttribute("x", svgNumber(r.x()));
+    xml_.writeAttribute("y", svgNumber(r.y()));
+    xml_.writeAttribute("width", svgNumber(r.width()));
+    xml_.writeAttribute("height", svgNumber(r.height()));
+    xml_.writeAttribute("preserveAspectRatio", "none");
+    if (!clipId.isEmpty())
+        xml_.writeAttribute("clip-path", QString("url(#%1)").arg(clipId));
+    xml_.writeAttribute(kXlinkNs, "href",
+                        "data:image/png;base64," + QString::fromLatin1(png.toBase64()));
+    xml_.writeEndElement();
+}
 
 QString Writer::uniqueId(const QString& wanted) {
     static const QRegularExpression name("^[A-Za-z_][A-Za-z0-9_.-]*$");
@@ -90,9 +253,11 @@ void Writer::writeCommon(const Art& art) {
         xml_.writeAttribute(kSodipodiNs, "insensitive", "true");
 }
 
-void Writer::writeStyle(const PathStyle& s) {
+void Writer::writeStyle(const Art& art, const QString& fillServer, const QString& strokeServer) {
+    const PathStyle& s = art.style;
     if (s.fillPaint && s.fill.kind != ColorKind::None) {
-        xml_.writeAttribute("fill", colorText(s.fill));
+        xml_.writeAttribute(
+            "fill", fillServer.isEmpty() ? colorText(s.fill) : QString("url(#%1)").arg(fillServer));
         if (s.fillOpacity != 1)
             xml_.writeAttribute("fill-opacity", svgNumber(s.fillOpacity));
         if (s.evenOdd)
@@ -101,7 +266,9 @@ void Writer::writeStyle(const PathStyle& s) {
         xml_.writeAttribute("fill", "none");
     }
     if (s.strokePaint && s.stroke.kind != ColorKind::None && s.strokeWidth > 0) {
-        xml_.writeAttribute("stroke", colorText(s.stroke));
+        xml_.writeAttribute("stroke", strokeServer.isEmpty()
+                                          ? colorText(s.stroke)
+                                          : QString("url(#%1)").arg(strokeServer));
         xml_.writeAttribute("stroke-width", svgNumber(s.strokeWidth));
         if (s.strokeOpacity != 1)
             xml_.writeAttribute("stroke-opacity", svgNumber(s.strokeOpacity));
@@ -111,6 +278,14 @@ void Writer::writeStyle(const PathStyle& s) {
             xml_.writeAttribute("stroke-linejoin", s.lineJoin == 1 ? "round" : "bevel");
         if (s.miterLimit >= 1 && s.miterLimit != 4)
             xml_.writeAttribute("stroke-miterlimit", svgNumber(s.miterLimit));
+        if (!art.paints.dashes.empty()) {
+            QStringList dashes;
+            for (double d : art.paints.dashes)
+                dashes << svgNumber(d);
+            xml_.writeAttribute("stroke-dasharray", dashes.join(' '));
+            if (art.paints.dashOffset != 0)
+                xml_.writeAttribute("stroke-dashoffset", svgNumber(art.paints.dashOffset));
+        }
     }
 }
 
@@ -130,6 +305,14 @@ void Writer::writeArt(ArtId id) {
     const Art* a = doc_.art(id);
     if (!a)
         return;
+    if (bend_ && bendsAsPicture(*a)) {
+        writeBentPicture(*a);
+        return;
+    }
+    if (!bend_ && (a->type == kKeptArt || a->text) && !a->source.isEmpty()) {
+        copySource(*a);
+        return;
+    }
     switch (a->type) {
         case ArtType::Group: {
             std::vector<const Art*> clipping;
@@ -158,6 +341,8 @@ void Writer::writeArt(ArtId id) {
             }
             xml_.writeStartElement(kSvgNs, "g");
             writeCommon(*a);
+            if (a->opacity < 1)
+                xml_.writeAttribute("opacity", svgNumber(a->opacity));
             if (!clipId.isEmpty())
                 xml_.writeAttribute("clip-path", QString("url(#%1)").arg(clipId));
             for (ArtId m : a->members) {
@@ -169,13 +354,19 @@ void Writer::writeArt(ArtId id) {
             break;
         }
         case ArtType::Path:
-        case ArtType::CompoundPath:
+        case ArtType::CompoundPath: {
+            QString fillServer, strokeServer;
+            if (a->style.fillPaint && a->paints.fill.kind != Gradient::None)
+                fillServer = writeGradient(a->paints.fill, a->style.fillOpacity);
+            if (a->style.strokePaint && a->paints.stroke.kind != Gradient::None)
+                strokeServer = writeGradient(a->paints.stroke, a->style.strokeOpacity);
             xml_.writeStartElement(kSvgNs, "path");
             writeCommon(*a);
             xml_.writeAttribute("d", pathData(*a));
-            writeStyle(a->style);
+            writeStyle(*a, fillServer, strokeServer);
             xml_.writeEndElement();
             break;
+        }
         case ArtType::Placed:
         case ArtType::Raster: {
             xml_.writeStartElement(kSvgNs, "image");
@@ -257,6 +448,15 @@ void Writer::writeArt(ArtId id) {
 }
 
 void Writer::write() {
+    // Ids inside kept sources stay as they are: art names must not take them.
+    static const QRegularExpression idAttr("\\bid=\"([^\"]+)\"");
+    for (const auto& [id, art] : doc_.state().arts) {
+        for (const QString* text : {&art.source, &art.defs}) {
+            auto m = idAttr.globalMatch(*text);
+            while (m.hasNext())
+                ids_.insert(m.next().captured(1));
+        }
+    }
     const auto& boards = doc_.artboards();
     Rect page;
     if (!boards.empty()) {
@@ -359,6 +559,20 @@ QByteArray writeSvg(const Document& document, const QString& baseDir) {
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(1);
     Writer(document, baseDir, xml).write();
+    // Each envelope carries the fingerprint of the bent art written for it, so that a change
+    // made by another editor is seen when the file is read again.
+    const QStringList prints = envelopeFingerprints(out);
+    static const QByteArray marker(" easel:envelope=\"");
+    int at = 0;
+    for (const QString& print : prints) {
+        at = out.indexOf(marker, at);
+        if (at < 0)
+            break;
+        const int end = out.indexOf('"', at + marker.size()) + 1;
+        const QByteArray attribute = " easel:bent=\"" + print.toLatin1() + "\"";
+        out.insert(end, attribute);
+        at = end + attribute.size();
+    }
     return out;
 }
 

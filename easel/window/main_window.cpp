@@ -113,8 +113,10 @@ MainWindow::~MainWindow() {
 
 bool MainWindow::openFile(const QString& path, QString* error) {
     auto opened = std::make_unique<Document>();
-    if (!readSvgFile(path, opened.get(), error))
+    QStringList warnings;
+    if (!readSvgFile(path, opened.get(), error, &warnings))
         return false;
+    openWarnings_ = warnings;
     // The host and the canvas move to the new document before the old one goes.
     host_.setDocument(opened.get());
     canvas_->setDocument(opened.get());
@@ -297,6 +299,20 @@ void MainWindow::openFromDialog() {
     QString error;
     if (!openFile(path, &error))
         showError(error);
+    else
+        showOpenWarnings();
+}
+
+void MainWindow::showOpenWarnings() {
+    if (openWarnings_.isEmpty())
+        return;
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Easel"),
+                                tr("Parts of this drawing are kept but not fully handled:"),
+                                QMessageBox::Ok, this);
+    box->setInformativeText(openWarnings_.join('\n'));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->show();
 }
 
 void MainWindow::saveFromDialog() {
@@ -339,6 +355,10 @@ int runWindow(int argc, char** argv, const QStringList& files) {
                 err << "easel: " << error << Qt::endl;
                 QMessageBox::critical(&window, QObject::tr("Easel"), error);
             }
+            for (const QString& w : window.openWarnings())
+                err << "easel: warning: " << w << Qt::endl;
+            window.show();
+            window.showOpenWarnings();
         }
         window.show();
         status = app.exec();

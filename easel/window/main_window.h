@@ -37,7 +37,11 @@ public:
 
     // Replaces the document with the file's. On failure returns false with a message naming
     // the file in `error`; the open document stays as it was.
+    // What the file held that Easel did not fully handle is in openWarnings() afterwards.
     bool openFile(const QString& path, QString* error);
+    const QStringList& openWarnings() const { return openWarnings_; }
+    // Shows the last file's warnings, if any, in a message that does not block the window.
+    void showOpenWarnings();
     // Writes by the file's extension: .svg the document, .png or .pdf a picture of the active
     // artboard. Anything else is refused with a message.
     bool saveFile(const QString& path, QString* error);
@@ -71,6 +75,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QStringList openWarnings_;
     void openFromDialog();
     void saveFromDialog();
     void showError(const QString& text);

@@ -302,5 +302,64 @@ TEST_F(EaselBatch, VersionNamesTheReleaseWithoutADisplay) {
     EXPECT_EQ(r.out.toStdString(), "easel 1.5.1\n");
 }
 
+TEST_F(EaselBatch, ABentLabelIsNotBentTwiceUnlessAskedFor) {
+    const QStringList job = {"--artboard", "--top", "80mm", "--bottom", "60mm"};
+    EaselRun first = run(QStringList{"--batch", path("cup.svg")} + job +
+                         QStringList{"--output", path("label.svg")});
+    ASSERT_EQ(first.exitCode, easel::kExitCommitted) << first.err.toStdString();
+    const EaselRun again = run(QStringList{"--batch", path("label.svg")} + job +
+                               QStringList{"--output", path("twice.svg")});
+    EXPECT_EQ(again.exitCode, easel::kExitInput);
+    EXPECT_TRUE(again.err.contains("not bent twice")) << again.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("twice.svg")));
+    const EaselRun asked = run(QStringList{"--batch", path("label.svg")} + job +
+                               QStringList{"--again", "--output", path("twice.svg")});
+    EXPECT_EQ(asked.exitCode, easel::kExitCommitted) << asked.err.toStdString();
+}
+
+TEST_F(EaselBatch, WhatIsKeptButNotHandledIsNamedOnStandardError) {
+    writeFile(path("photo.svg"),
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+              "<rect id=\"box\" width=\"200\" height=\"100\" fill=\"#369\"/>"
+              "<image id=\"pic\" href=\"holiday.jpg\" width=\"50\" height=\"50\"/></svg>");
+    const EaselRun r = run({"--batch", path("photo.svg"), "--select", "box", "--select", "pic",
+                            "--top", "80mm", "--bottom", "60mm", "--output", path("out.png")});
+    EXPECT_EQ(r.exitCode, easel::kExitCommitted) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("warning:") && r.err.contains(path("holiday.jpg")))
+        << r.err.toStdString();
+}
+
+TEST_F(EaselBatch, BadInputIsRefusedAndNothingIsWritten) {
+    QByteArray truncated = kDrawing;
+    truncated.chop(40);
+    writeFile(path("truncated.svg"), truncated);
+    writeFile(path("loop.svg"),
+              "<svg xmlns=\"http://www.w3.org/2000/svg\"><g id=\"a\"><use href=\"#b\"/></g>"
+              "<g id=\"b\"><use href=\"#a\"/></g></svg>");
+    writeFile(path("broken.png"), "not a picture at all");
+    writeFile(path("unreadable.svg"),
+              "<svg xmlns=\"http://www.w3.org/2000/svg\"><image href=\"broken.png\" "
+              "width=\"5\" height=\"5\"/></svg>");
+    const std::pair<const char*, const char*> cases[] = {
+        {"truncated.svg", "truncated.svg:"},
+        {"loop.svg", "reference loop"},
+        {"unreadable.svg", "broken.png cannot be read"},
+        {"font.svg", "the font \"Nowhere Grotesk\" is not installed"},
+    };
+    writeFile(path("font.svg"),
+              "<svg xmlns=\"http://www.w3.org/2000/svg\"><text x=\"5\" y=\"20\" "
+              "font-family=\"Nowhere Grotesk\">Hi</text></svg>");
+    for (const auto& [file, message] : cases) {
+        const EaselRun r = run({"--batch", path(file), "--artboard", "--output", path("out.svg")});
+        EXPECT_EQ(r.exitCode, easel::kExitInput) << file;
+        EXPECT_TRUE(r.err.contains(message)) << file << ": " << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(path("out.svg"))) << file;
+    }
+    // Asked to, Easel draws the text with another font.
+    const EaselRun any = run({"--batch", path("font.svg"), "--artboard", "--any-font", "--top",
+                              "80mm", "--bottom", "60mm", "--output", path("out.svg")});
+    EXPECT_EQ(any.exitCode, easel::kExitCommitted) << any.err.toStdString();
+}
+
 }  // namespace
 }  // namespace tessaly::e2e

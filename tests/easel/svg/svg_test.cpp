@@ -271,7 +271,9 @@ TEST(SvgRead, ResolvesFillAndStroke) {
     const PathStyle& inherited = doc.art(g->members[0])->style;
     EXPECT_TRUE(inherited.fillPaint);
     EXPECT_DOUBLE_EQ(inherited.fill.blue, 1);
-    EXPECT_DOUBLE_EQ(inherited.fillOpacity, 0.5);
+    // Opacity stays with the group, which fades as one.
+    EXPECT_DOUBLE_EQ(inherited.fillOpacity, 1);
+    EXPECT_DOUBLE_EQ(g->opacity, 0.5);
     EXPECT_TRUE(inherited.strokePaint);
     EXPECT_DOUBLE_EQ(inherited.stroke.red, 1);
     EXPECT_DOUBLE_EQ(inherited.strokeWidth, 3);
@@ -282,7 +284,7 @@ TEST(SvgRead, ResolvesFillAndStroke) {
     EXPECT_FALSE(unfilled.fillPaint);
     EXPECT_EQ(unfilled.fill.kind, ColorKind::None);
     EXPECT_EQ(unfilled.lineCap, 1);
-    EXPECT_DOUBLE_EQ(unfilled.strokeOpacity, 0.25);
+    EXPECT_DOUBLE_EQ(unfilled.strokeOpacity, 0.5);
 }
 
 TEST(SvgRead, ClipPathsBecomeClippedGroupsWithTheClipFirst) {
@@ -412,10 +414,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"truncated", svg("<g><path d=\"M0 0H1\"/>").left(120), "column"},
         BadFile{"empty", "", "the file is empty"},
         BadFile{"other_root", "<html/>", "not an SVG file"},
-        BadFile{"bad_path_data", svg("\n\n<path d=\"M0 0 L1\"/>"), ":3: bad path data"},
-        BadFile{"text", svg("<text>Hi</text>"), "convert text to paths"},
-        BadFile{"missing_clip", svg("<path d=\"M0 0H1V1Z\" clip-path=\"url(#none)\"/>"),
-                "refers to no clipPath"},
+        BadFile{"use_loop",
+                svg("<defs><g id=\"a\"><use href=\"#b\"/></g><g id=\"b\"><use href=\"#a\"/>"
+                    "</g></defs><use href=\"#a\"/>"),
+                "reference loop"},
+        BadFile{"huge_picture",
+                svg("<image width=\"1\" height=\"1\" href=\"data:image/png;base64," +
+                    QString::fromLatin1(QByteArray::fromHex("89504e470d0a1a0a0000000d49484452"
+                                                            "0000c3500000c35008060000004baf3dca"
+                                                            "0000000849444154789c030000000001"
+                                                            "480689d2")
+                                            .toBase64()) +
+                    "\"/>"),
+                "more than Easel takes"},
         BadFile{"bad_data_uri",
                 svg("<image width=\"1\" height=\"1\" href=\"data:image/png;base64,@@\"/>"),
                 "cannot be decoded"},
@@ -425,7 +436,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"bad_view_box", svg("", "viewBox=\"0 0 -5 10\""), "view box"},
         BadFile{"odd_points", svg("<polygon points=\"0 0 1\"/>"), "coordinate pairs"},
         BadFile{"bad_transform", svg("<g transform=\"spin(3)\"/>"), "transform"},
-        BadFile{"self_use", svg("<g id=\"a\"><use href=\"#a\"/></g>"), "refers to itself"}),
+        BadFile{"self_use", svg("<g id=\"a\"><use href=\"#a\"/></g>"), "reference loop"}),
     tessaly::test::caseName);
 
 TEST(SvgErrors, AMissingFileIsNamed) {

@@ -1,0 +1,122 @@
+// glib's headers use names that Qt's headers define as macros (signals, slots): they come
+// first.
+#include <librsvg/rsvg.h>
+
+#include "kept_art.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace easel {
+
+namespace {
+
+QString number(double v) {
+    return QString::number(v, 'g', 12);
+}
+
+QByteArray wrap(const QString& source, const QString& defs, const QString& rootAttributes,
+                const QTransform& t) {
+    const QString matrix = QString("matrix(%1 %2 %3 %4 %5 %6)")
+                               .arg(number(t.m11()), number(t.m12()), number(t.m21()),
+                                    number(t.m22()), number(t.dx()), number(t.dy()));
+    return QString(
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+               "xmlns:xlink=\"http://www.w3.org/1999/xlink\" %1>%2"
+               "<g id=\"easel-kept\" transform=\"%3\">%4</g></svg>")
+        .arg(rootAttributes, defs, matrix, source)
+        .toUtf8();
+}
+
+struct HandleFree {
+    void operator()(RsvgHandle* h) const { g_object_unref(h); }
+};
+using Handle = std::unique_ptr<RsvgHandle, HandleFree>;
+
+Handle open(const QByteArray& svg, QString* error) {
+    GError* e = nullptr;
+    RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.constData()),
+                                              static_cast<gsize>(svg.size()), &e);
+    if (!h) {
+        if (error)
+            *error = e ? QString::fromUtf8(e->message) : QStringLiteral("librsvg cannot read it");
+        if (e)
+            g_error_free(e);
+        return nullptr;
+    }
+    return Handle(h);
+}
+
+}  // namespace
+
+bool keptExtent(const QString& source, const QString& defs, const QRectF& search, QRectF* extent,
+                QString* error) {
+    if (!open(wrap(source, defs, QString(), QTransform()), error))
+        return false;
+    *extent = QRectF();
+    if (search.isEmpty())
+        return true;
+    // librsvg measures neither filters nor masks: the element is drawn small over the area
+    // and its inked pixels are found.
+    const double scale = 512 / std::max(search.width(), search.height());
+    const QSize size(std::max(1, int(std::ceil(search.width() * scale))),
+                     std::max(1, int(std::ceil(search.height() * scale))));
+    QImage probe(size, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
+    const QTransform toPixels =
+        QTransform::fromTranslate(-search.x(), -search.y()) * QTransform::fromScale(scale, scale);
+    if (!drawKept(source, defs, toPixels, &probe)) {
+        if (error)
+            *error = QStringLiteral("librsvg cannot draw it");
+        return false;
+    }
+    int x0 = size.width(), y0 = size.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < size.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(probe.constScanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            if (qAlpha(row[x]) == 0)
+                continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    }
+    if (x1 < 0)
+        return true;
+    // A pixel of margin each side for what the small picture rounded away.
+    *extent = QRectF(search.x() + (x0 - 1) / scale, search.y() + (y0 - 1) / scale,
+                     (x1 - x0 + 3) / scale, (y1 - y0 + 3) / scale)
+                  .intersected(search);
+    return true;
+}
+
+bool drawKept(const QString& source, const QString& defs, const QTransform& toPixels,
+              QImage* image) {
+    if (image->isNull())
+        return false;
+    if (image->format() != QImage::Format_ARGB32_Premultiplied)
+        *image = image->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int w = image->width(), h = image->height();
+    const Handle handle = open(
+        wrap(source, defs,
+             QString("width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\"").arg(w).arg(h), toPixels),
+        nullptr);
+    if (!handle)
+        return false;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        image->bits(), CAIRO_FORMAT_ARGB32, w, h, static_cast<int>(image->bytesPerLine()));
+    cairo_t* cr = cairo_create(surface);
+    const RsvgRectangle viewport{0, 0, double(w), double(h)};
+    GError* e = nullptr;
+    const bool ok = rsvg_handle_render_document(handle.get(), cr, &viewport, &e);
+    if (e)
+        g_error_free(e);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+}  // namespace easel
