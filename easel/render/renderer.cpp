@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -154,6 +155,8 @@ private:
     double pictureFactor() const;
     QRect onDevice(QRect box, double k) const;
     void drawDevicePicture(const QImage& picture, const QPoint& origin, double k, double opacity);
+    // What `feed` gives, bent through the envelopes being drawn.
+    QPainterPath bent(const std::function<void(PathSink&)>& feed) const;
     QPainterPath outline(const Art& art) const;
     // The outline of a rectangle of a user space, bent.
     QPainterPath frameOutline(const QRectF& frame, const QTransform& toDocument) const;
@@ -199,7 +202,7 @@ void Painter::record(const QRectF& r) {
     }
 }
 
-QPainterPath Painter::outline(const Art& art) const {
+QPainterPath Painter::bent(const std::function<void(PathSink&)>& feed) const {
     PainterPathSink target;
     std::deque<WarpingSink> chain;
     PathSink* sink = &target;
@@ -207,10 +210,15 @@ QPainterPath Painter::outline(const Art& art) const {
         chain.emplace_back(*map, *sink, tolerance_);
         sink = &chain.back();
     }
-    doc_.emitOutline(art.id, *sink);
+    feed(*sink);
     sink->flush();
-    target.path().setFillRule(art.style.evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
     return target.path();
+}
+
+QPainterPath Painter::outline(const Art& art) const {
+    QPainterPath path = bent([&](PathSink& sink) { doc_.emitOutline(art.id, sink); });
+    path.setFillRule(art.style.evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
+    return path;
 }
 
 void Painter::drawMembers(ArtId id) {
@@ -346,20 +354,13 @@ void Painter::drawArt(ArtId id) {
 }
 
 QPainterPath Painter::frameOutline(const QRectF& frame, const QTransform& toDocument) const {
-    PainterPathSink target;
-    std::deque<WarpingSink> chain;
-    PathSink* sink = &target;
-    for (const MeshMap* map : bends_) {
-        chain.emplace_back(*map, *sink, tolerance_);
-        sink = &chain.back();
-    }
-    const QPolygonF corners = toDocument.map(QPolygonF(frame));
-    sink->moveTo(corners[0]);
-    for (int k = 1; k < 4; ++k)
-        sink->lineTo(corners[k]);
-    sink->closePath();
-    sink->flush();
-    return target.path();
+    return bent([&](PathSink& sink) {
+        const QPolygonF corners = toDocument.map(QPolygonF(frame));
+        sink.moveTo(corners[0]);
+        for (int k = 1; k < 4; ++k)
+            sink.lineTo(corners[k]);
+        sink.closePath();
+    });
 }
 
 void Painter::drawBentPicture(const Art& art, const QPainterPath* clip) {
