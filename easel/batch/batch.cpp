@@ -460,7 +460,7 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
         const Rect board = options.artboard && document.activeArtboard() >= 0
                                ? document.artboards()[document.activeArtboard()].bounds.normalised()
                                : Rect{};
-        for (ArtId id : labelEnvelopes(document)) {
+        for (ArtId id : print::labelEnvelopes(document)) {
             bool chosen = false;
             if (options.artboard) {
                 bool empty = true;
@@ -478,7 +478,7 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
             say(QString("%1: the chosen art already holds a bent label (the envelope \"%2\"); "
                         "it is not bent twice: release the envelope first, or run with --again "
                         "to bend it once more")
-                    .arg(options.input, QLatin1String(kEnvelopeName)));
+                    .arg(options.input, QStringLiteral("Tessaly")));
             return kExitInput;
         }
     }
