@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -19,7 +20,8 @@ class EaselProgram : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
-    QString path(const QString& name) const { return dir.filePath(name); }
+    // A name in the test's folder; an absolute path stays as it is.
+    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
 
     void writeFile(const QString& name, const QByteArray& content) {
         QFile file(path(name));
