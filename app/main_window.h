@@ -11,7 +11,11 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
+
 #include "run_mode.h"
+
+class QWindow;
 
 class QmlWidget;
 
@@ -46,6 +50,11 @@ public:
     // The widget showing the scene; null until initialize.
     QmlWidget* qmlWidget() const { return qmlWidget_; }
 
+    // The host editor's window that the label window stays above, as a dialog above its
+    // owner: named by the plug-in in TESSALY_PARENT_WINDOW (a native window id in decimal)
+    // when it starts the label window; null without one, or when the id cannot be used.
+    QWindow* ownerWindow() const { return owner_.get(); }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -54,9 +63,11 @@ private:
     void createScene();
     void updateTitle();
     void savePosition();
+    void attachToOwner();
 
     RunMode mode_;
     QObject* app_;
     QmlWidget* qmlWidget_ = nullptr;  // owned by the window as its central widget
     bool placed_ = false;
+    std::unique_ptr<QWindow> owner_;
 };

@@ -367,8 +367,10 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
 
     // A label bent onto a cone reaches beyond the rectangle it was made from (in artboard mode,
     // the artboard itself): the picture takes in all of it that shows.
+    // SVG keeps the whole document and grows its page by itself; only pictures need the area.
+    const Format format = *formatOf(options.output);
     Rect area = outputArea(document);
-    if (committed) {
+    if (committed && format != Format::Svg) {
         bool empty = true;
         const Rect bent = paintedBounds(document, label, &empty);
         bool none = false;
@@ -376,7 +378,7 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
             unite(area, none, bent);
     }
     bool written = false;
-    switch (*formatOf(options.output)) {
+    switch (format) {
         case Format::Svg:
             written = writeSvgFile(document, options.output, &error);
             break;
