@@ -7,7 +7,9 @@
 // Three threads play the three parties: this benchmark's thread is the companion, a server
 // thread is the plug-in's job thread, and a "host" thread sits in the progress loop as the
 // host's main thread does. The counter `ratio` of BM_ParamsOverRawRatio is the request's time
-// over the raw round trip's, both measured in the same run, interleaved in batches.
+// over the raw round trip's, both measured in the same run, interleaved in batches. Each
+// party has a processor of its own (pinned), and every benchmark reports the median of its
+// repetitions.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -43,7 +45,6 @@ void addSelectedBox(easel::Document& document) {
     document.addArt(document.layer(layer)->group, box);
 }
 
-
 // Two cones in turn, so that every request really changes the mesh.
 const std::string& paramsRequest(int turn) {
     static const std::string a = fxpipe::pack_ParamsRequest(120.5, 80.25, fxpipe::Middle);
@@ -58,6 +59,8 @@ public:
         if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
             throw std::runtime_error("socketpair failed");
         echo = std::thread([fd = ends[1]] {
+            // Where the plug-in's job thread answers in the measured exchange.
+            tessaly::bench::pinToProcessor(1);
             fxpipe::ResponseParams params;
             params.set_flat(false);
             params.set_overlaps(false);
@@ -93,7 +96,10 @@ class LiveJob {
 public:
     LiveJob() : name("tessaly_job_bench_" + std::to_string(getpid())) {
         std::promise<void> ready;
-        host = std::thread([this, &ready] { hostMain(ready); });
+        host = std::thread([this, &ready] {
+            tessaly::bench::pinToProcessor(2);
+            hostMain(ready);
+        });
         ready.get_future().get();
         connection = tessaly::bench::connectWhenReady(name);
     }
@@ -122,6 +128,7 @@ private:
         {
             plugin::Communicator communicator(easelHost, job);
             std::thread jobThread([&] {
+                tessaly::bench::pinToProcessor(1);
                 fxpipe::ChildProcess self(fxpipe::kNoProcess, static_cast<std::uint32_t>(getpid()));
                 fxpipe::LocalSocketServerImpl server(name, communicator);
                 ready.set_value();
@@ -145,6 +152,7 @@ private:
 
 // The main thread's share alone: the cone check, the mesh rebuild and its layout.
 void BM_UpdatePreviewOnly(benchmark::State& state) {
+    tessaly::bench::pinToProcessor(0);
     easel::Document document;
     easel::EaselHost easelHost;
     easelHost.setDocument(&document);
@@ -162,32 +170,35 @@ void BM_UpdatePreviewOnly(benchmark::State& state) {
     plugin::finishJob(easelHost, job);
     document.endCommand();
 }
-BENCHMARK(BM_UpdatePreviewOnly);
+BENCHMARK(BM_UpdatePreviewOnly)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_RawSeqpacketRoundTrip(benchmark::State& state) {
+    tessaly::bench::pinToProcessor(0);
     RawPair raw;
     int turn = 0;
     for (auto _ : state)
         raw.roundTrip(turn++);
 }
-BENCHMARK(BM_RawSeqpacketRoundTrip);
+BENCHMARK(BM_RawSeqpacketRoundTrip)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_ParamsRequestEndToEnd(benchmark::State& state) {
+    tessaly::bench::pinToProcessor(0);
     LiveJob job;
     int turn = 0;
     for (auto _ : state)
         job.request(turn++);
 }
-BENCHMARK(BM_ParamsRequestEndToEnd);
+BENCHMARK(BM_ParamsRequestEndToEnd)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The mean time of one request of each kind and their ratio.
 void BM_ParamsOverRawRatio(benchmark::State& state) {
+    tessaly::bench::pinToProcessor(0);
     RawPair raw;
     LiveJob job;
     tessaly::bench::interleavedRatio(
         state, "params_ns", [&](int turn) { raw.roundTrip(turn); },
         [&](int turn) { job.request(turn); });
 }
-BENCHMARK(BM_ParamsOverRawRatio)->MinTime(1.0);
+BENCHMARK(BM_ParamsOverRawRatio)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
