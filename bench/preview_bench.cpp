@@ -5,7 +5,9 @@
 //
 // Counters of BM_PreviewUpdateOverFlatPaint: `preview_ms` (the time to the first updated
 // picture; it should fit one 60 Hz frame, `frame_ms`), `flat_ms`, and `ratio`, preview over
-// flat (goal: at most 1.5). BM_ExactPictureAfterAChange times the change to the exact picture.
+// flat (goal: at most 1.5); `mesh_ms` is the plug-in's share of the preview. Both also as the
+// main thread's processor time (`*_cpu_ms`), which a busy machine does not inflate.
+// BM_ExactPictureAfterAChange times the change to the exact picture.
 //
 // Runs on Qt's offscreen platform: cmake --build --preset release &&
 // build/release/bench/preview_bench
@@ -14,6 +16,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
+
+#include <time.h>
 
 #include <chrono>
 #include <memory>
@@ -33,6 +38,14 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The calling thread's processor time, in milliseconds: on a busy machine the wall time also
+// counts the time the thread waited for a processor.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 // The drawing in Easel's window with a label job running on all of it.
@@ -57,6 +70,8 @@ public:
         canvas.resize(900, 700);
         canvas.setDocument(&document);
         canvas.show();
+        if (!QTest::qWaitForWindowExposed(&canvas, 10000))
+            throw std::runtime_error("the canvas never showed");
         change(0);
         canvas.finishPictures();
         change(1);
@@ -97,17 +112,25 @@ public:
 
 void BM_PreviewUpdateOverFlatPaint(benchmark::State& state) {
     PreviewScene scene(static_cast<int>(state.range(0)));
-    double previewMs = 0, flatMs = 0;
+    double previewMs = 0, flatMs = 0, changeMs = 0, previewCpuMs = 0, flatCpuMs = 0;
     int turn = 0, previews = 0;
     for (auto _ : state) {
         auto start = Clock::now();
+        double cpu = threadCpuMs();
         scene.flatPaint();
         flatMs += msSince(start);
+        flatCpuMs += threadCpuMs() - cpu;
 
         start = Clock::now();
+        cpu = threadCpuMs();
         scene.change(++turn);
+        changeMs += msSince(start);
+        const int painted = scene.canvas.paintCount();
         scene.canvas.repaint();
         previewMs += msSince(start);
+        previewCpuMs += threadCpuMs() - cpu;
+        if (scene.canvas.paintCount() == painted)
+            state.SkipWithError("the canvas did not repaint");
         previews += scene.canvas.previewsShown();
 
         // The exact bend that follows is no part of the first picture; it must not share the
@@ -119,7 +142,11 @@ void BM_PreviewUpdateOverFlatPaint(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["preview_ms"] = previewMs / n;
     state.counters["flat_ms"] = flatMs / n;
+    // The plug-in's share of the preview: the cone check and the mesh laid out.
+    state.counters["mesh_ms"] = changeMs / n;
     state.counters["ratio"] = previewMs / flatMs;
+    state.counters["preview_cpu_ms"] = previewCpuMs / n;
+    state.counters["flat_cpu_ms"] = flatCpuMs / n;
     state.counters["frame_ms"] = 1000.0 / 60;
     state.counters["previews_per_update"] = previews / n;
 }

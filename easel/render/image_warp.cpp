@@ -54,7 +54,7 @@ inline uint32_t over(uint32_t src, uint32_t dst) {
 // sharing an edge share no pixel and leave no gap), each with the flat picture's colour at
 // the affine map of the centre.
 void fillTriangle(const Corner& a, const Corner& b, const Corner& c, const QImage& flat,
-                  QImage& target, int firstRow, int endRow) {
+                  uchar* bits, qsizetype bytesPerLine, int width, int firstRow, int endRow) {
     const double x0 = a.device.x(), y0 = a.device.y();
     const double x1 = b.device.x(), y1 = b.device.y();
     const double x2 = c.device.x(), y2 = c.device.y();
@@ -71,7 +71,6 @@ void fillTriangle(const Corner& a, const Corner& b, const Corner& c, const QImag
     const int top = std::max(firstRow, static_cast<int>(std::ceil(std::min({y0, y1, y2}) - 0.5)));
     const int bottom =
         std::min(endRow - 1, static_cast<int>(std::floor(std::max({y0, y1, y2}) - 0.5)));
-    const int width = target.width();
     const QPointF* p[3] = {&a.device, &b.device, &c.device};
     for (int row = top; row <= bottom; ++row) {
         const double y = row + 0.5;
@@ -91,7 +90,7 @@ void fillTriangle(const Corner& a, const Corner& b, const Corner& c, const QImag
         const int last = std::min(width - 1, static_cast<int>(std::ceil(right - 0.5)) - 1);
         if (first > last)
             continue;
-        auto* line = reinterpret_cast<uint32_t*>(target.scanLine(row));
+        auto* line = reinterpret_cast<uint32_t*>(bits + row * bytesPerLine);
         const double dy = y - y0;
         double srcX = a.source.x() + (first + 0.5 - x0) * sx.x() + dy * sy.x();
         double srcY = a.source.y() + (first + 0.5 - x0) * sx.y() + dy * sy.y();
@@ -129,14 +128,19 @@ void warpImage(const QImage& flat, const Rect& bounds, const MeshMap& map,
                                source.height() * (1 - double(j) / rows));
         }
     }
+    // Written through the image's own memory, without detaching it: bands of one target are
+    // drawn on several threads at once, and the caller makes sure the target is not shared.
+    uchar* bits = const_cast<uchar*>(target.constBits());
+    const qsizetype bytesPerLine = target.bytesPerLine();
+    const int width = target.width();
     for (int j = 0; j < rows; ++j) {
         for (int i = 0; i < columns; ++i) {
             const Corner& a = grid[j * (columns + 1) + i];
             const Corner& b = grid[j * (columns + 1) + i + 1];
             const Corner& c = grid[(j + 1) * (columns + 1) + i + 1];
             const Corner& d = grid[(j + 1) * (columns + 1) + i];
-            fillTriangle(a, b, c, source, target, firstRow, endRow);
-            fillTriangle(a, c, d, source, target, firstRow, endRow);
+            fillTriangle(a, b, c, source, bits, bytesPerLine, width, firstRow, endRow);
+            fillTriangle(a, c, d, source, bits, bytesPerLine, width, firstRow, endRow);
         }
     }
 }

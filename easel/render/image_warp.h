@@ -17,7 +17,8 @@ namespace easel {
 // Format_ARGB32_Premultiplied; `toDevice` maps document points to the target's pixels. Each
 // patch is cut into `cellsPerPatch` x `cellsPerPatch` cells, each bent as two flat triangles,
 // sampled bilinearly and blended over what the target holds. Only the rows first .. end - 1
-// of the target are touched, so that bands of one target can be drawn on threads of their own.
+// of the target are touched, so that bands of one target can be drawn on threads of their own
+// at once; the target must then not share its pixels with another image (detach it first).
 void warpImage(const QImage& flat, const Rect& bounds, const MeshMap& map,
                const QTransform& toDevice, QImage& target, int firstRow = 0, int endRow = -1,
                int cellsPerPatch = 4);

@@ -133,11 +133,15 @@ struct Canvas::Batch {
     int left = 0;  // tasks still to run, under the mutex
 };
 
-Canvas::Canvas(QWidget* parent) : QWidget(parent), pool_(std::make_unique<QThreadPool>()) {
+Canvas::Canvas(QWidget* parent)
+    : QWidget(parent),
+      pool_(std::make_unique<QThreadPool>()),
+      previewPool_(std::make_unique<QThreadPool>()) {
     setMinimumSize(160, 120);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     pool_->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    previewPool_->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
 }
 
 Canvas::~Canvas() {
@@ -400,10 +404,12 @@ void Canvas::drawExact(bool wait) {
         }
         if (same && k == running_->jobs.size()) {
             if (wait) {
-                std::unique_lock<std::mutex> lock(running_->mutex);
-                running_->done.wait(lock, [&] { return running_->left == 0; });
+                // Held here: taking the batch lets go of running_.
+                const std::shared_ptr<Batch> batch = running_;
+                std::unique_lock<std::mutex> lock(batch->mutex);
+                batch->done.wait(lock, [&] { return batch->left == 0; });
                 lock.unlock();
-                takeBatch(running_);
+                takeBatch(batch);
             }
             return;
         }
@@ -557,6 +563,29 @@ void Canvas::finishPictures() {
     repaint();
 }
 
+void Canvas::warpInBands(const Unit& unit, const QTransform& toWidget) {
+    const MeshMap map(unit.mesh, unit.flatBounds);
+    frame_.detach();
+    const int bands = previewPool_->maxThreadCount() + 1;
+    const int rows = frame_.height();
+    std::mutex mutex;
+    std::condition_variable done;
+    int left = bands - 1;
+    // A pool of its own: the exact pictures' pool may be busy finishing a cancelled batch.
+    for (int band = 1; band < bands; ++band) {
+        previewPool_->start(QRunnable::create([&, band] {
+            warpImage(unit.flat, unit.flatBounds, map, toWidget, frame_, rows * band / bands,
+                      rows * (band + 1) / bands);
+            std::lock_guard<std::mutex> lock(mutex);
+            if (--left == 0)
+                done.notify_all();
+        }));
+    }
+    warpImage(unit.flat, unit.flatBounds, map, toWidget, frame_, 0, rows / bands);
+    std::unique_lock<std::mutex> lock(mutex);
+    done.wait(lock, [&] { return left == 0; });
+}
+
 void Canvas::drawFrames(QPainter& painter, const QTransform& toWidget) {
     if (!framesValid_) {
         frames_.clear();
@@ -607,9 +636,8 @@ void Canvas::paintEvent(QPaintEvent*) {
                 if (unit.hidden)
                     continue;
                 // The new mesh at once, through the flat picture; the exact bend follows.
-                const MeshMap map(unit.mesh, unit.flatBounds);
                 painter.end();
-                warpImage(unit.flat, unit.flatBounds, map, toWidget, frame_);
+                warpInBands(unit, toWidget);
                 painter.begin(&frame_);
                 ++previews_;
                 continue;
@@ -640,8 +668,18 @@ void Canvas::paintEvent(QPaintEvent*) {
         }
         drawFrames(painter, toWidget);
         painter.end();
-        if (stale)
-            drawExact(false);
+        // Started once this picture is on screen: the copy of the document the workers draw
+        // from is no part of the first picture.
+        if (stale && !exactQueued_) {
+            exactQueued_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    exactQueued_ = false;
+                    drawExact(false);
+                },
+                Qt::QueuedConnection);
+        }
     }
     QPainter screen(this);
     screen.drawImage(0, 0, frame_);

@@ -109,12 +109,15 @@ private:
     void drawExact(bool wait);
     void takeBatch(const std::shared_ptr<Batch>& batch);
     void drawFrames(QPainter& painter, const QTransform& toWidget);
+    // The unit's flat picture bent through its mesh into the frame, a band per thread.
+    void warpInBands(const Unit& unit, const QTransform& toWidget);
 
     Document* document_ = nullptr;
     std::vector<std::unique_ptr<Unit>> units_;
     uint64_t nextVersion_ = 1;
     std::shared_ptr<Batch> running_;
     std::unique_ptr<QThreadPool> pool_;
+    std::unique_ptr<QThreadPool> previewPool_;
     QImage frame_;
 
     bool fit_ = true;
@@ -130,6 +133,7 @@ private:
     QPointF panFrom_;
     int paints_ = 0;
     int previews_ = 0;
+    bool exactQueued_ = false;
 };
 
 }  // namespace easel
