@@ -20,6 +20,7 @@
 
 #include "canvas.h"
 #include "easel_driver.h"
+#include "find_action.h"
 #include "main_window.h"
 
 namespace tessaly::e2e {
@@ -32,17 +33,6 @@ constexpr char kDrawing[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="30
   <rect id="logo" x="20" y="20" width="160" height="100" fill="#336699"/>
   <rect id="other" x="200" y="20" width="60" height="60" fill="#669933"/>
 </svg>)";
-
-QAction* findAction(QMenu* menu, const QString& text) {
-    for (QAction* a : menu->actions()) {
-        if (a->text() == text)
-            return a;
-        if (a->menu())
-            if (QAction* inner = findAction(a->menu(), text))
-                return inner;
-    }
-    return nullptr;
-}
 
 std::vector<std::string> readLines(const std::string& path) {
     std::vector<std::string> lines;
@@ -89,7 +79,7 @@ protected:
                 doc.art(a.id)->selected = true;
             return true;
         });
-        QAction* make = findAction(window->objectMenu(), "Make From Selection...");
+        QAction* make = easel::test::findAction(window->objectMenu(), "Make From Selection...");
         ASSERT_NE(make, nullptr);
         setenv("TESSALY_COMPANION_SCRIPT", script.c_str(), 1);
         setenv("TESSALY_COMPANION_REPORT", Dist::instance().report().c_str(), 1);

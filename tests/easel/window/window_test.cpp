@@ -79,6 +79,17 @@ protected:
         window.reset();
     }
 
+    // Puts the art named `name` into an envelope, as a label job does, and shows it.
+    ArtId envelopeAround(const QString& name) {
+        Document& doc = window->document();
+        doc.deselectAll();
+        doc.art(named(doc, name))->selected = true;
+        ArtId envelope = kNoArt;
+        EXPECT_EQ(doc.makeEnvelope(0, 0, &envelope), host::kNoError);
+        window->documentChanged();
+        return envelope;
+    }
+
     // Where the document point (x, y) of the SVG's user space shows on the canvas.
     QPoint onCanvas(double x, double y) const {
         return window->canvas()->documentToWidget().map(QPointF(x, 200 - y)).toPoint();
@@ -339,10 +350,8 @@ TEST_F(WindowTest, AnIdleJobPaintsNothingAndAPaintNeedsAChange) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     Document& doc = window->document();
-    doc.art(named(doc, "front"))->selected = true;
-    ArtId envelope = kNoArt;
-    ASSERT_EQ(doc.makeEnvelope(0, 0, &envelope), host::kNoError);
-    window->documentChanged();
+    const ArtId envelope = envelopeAround("front");
+    ASSERT_NE(envelope, kNoArt);
     Canvas* canvas = window->canvas();
     canvas->finishPictures();
     idle(100);
@@ -456,10 +465,8 @@ TEST_F(WindowTest, ThePluginsRedrawRepaintsWhatChangedAndTheArtboardChooserSwitc
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     Document& doc = window->document();
-    doc.art(named(doc, "front"))->selected = true;
-    ArtId envelope = kNoArt;
-    ASSERT_EQ(doc.makeEnvelope(0, 0, &envelope), host::kNoError);
-    window->documentChanged();
+    const ArtId envelope = envelopeAround("front");
+    ASSERT_NE(envelope, kNoArt);
     window->canvas()->finishPictures();
     QApplication::processEvents();
     const int painted = window->canvas()->paintCount();
