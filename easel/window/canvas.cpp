@@ -249,6 +249,7 @@ void Canvas::documentChanged() {
         running_->cancelled = true;
     rebuildUnits();
     hasArea_ = false;
+    hasPlainArea_ = false;
     framesValid_ = false;
     if (fit_)
         refit();
@@ -302,17 +303,31 @@ void Canvas::selectionChanged() {
 Rect Canvas::viewArea() {
     if (hasArea_ || !document_)
         return area_;
-    // Every artboard and whatever visible art lies outside them.
-    Rect area;
-    bool empty = true;
-    for (const Artboard& board : document_->artboards())
-        unite(area, empty, board.bounds.normalised());
-    for (const auto& unit : units_) {
-        for (ArtId id : unit->ids) {
-            Rect extent;
-            if (extentOf(*document_, id, &extent))
-                unite(area, empty, extent);
+    // Every artboard and whatever visible art lies outside them. The art that is not an
+    // envelope is measured once per change of the document; envelopes by their meshes, which
+    // is cheap, whenever a mesh changes.
+    if (!hasPlainArea_) {
+        plainEmpty_ = true;
+        plainArea_ = Rect{};
+        for (const Artboard& board : document_->artboards())
+            unite(plainArea_, plainEmpty_, board.bounds.normalised());
+        for (const auto& unit : units_) {
+            if (unit->envelope)
+                continue;
+            for (ArtId id : unit->ids) {
+                Rect extent;
+                if (extentOf(*document_, id, &extent))
+                    unite(plainArea_, plainEmpty_, extent);
+            }
         }
+        hasPlainArea_ = true;
+    }
+    Rect area = plainArea_;
+    bool empty = plainEmpty_;
+    for (const auto& unit : units_) {
+        Rect extent;
+        if (unit->envelope && extentOf(*document_, unit->ids.front(), &extent))
+            unite(area, empty, extent);
     }
     area_ = empty || area.width() <= 0 || area.height() <= 0 ? outputArea(*document_) : area;
     hasArea_ = true;
@@ -348,6 +363,7 @@ void Canvas::refit() {
 void Canvas::fitToWindow() {
     fit_ = true;
     hasArea_ = false;
+    hasPlainArea_ = false;
     refit();
 }
 

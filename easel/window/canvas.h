@@ -125,6 +125,9 @@ private:
     QPointF centre_;
     bool hasArea_ = false;
     Rect area_;
+    bool hasPlainArea_ = false;
+    bool plainEmpty_ = true;
+    Rect plainArea_;  // the artboards and the art that is not an envelope
 
     bool framesValid_ = false;
     std::vector<QRectF> frames_;  // selection frames, document points
