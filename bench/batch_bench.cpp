@@ -3,10 +3,13 @@
 // SVG, with the real plug-in and the real Tessaly as its child. Each size reports the
 // median wall time of a run and `per_10k`, its time over the 10,000-path run's: linear growth
 // keeps the 50,000-path run at about 5 (goal: at most 5.5). The start of the two programs is
-// in every run alike.
+// in every run alike. `cpu_ms` is the two programs' processor time. On a machine shared with
+// other work every run is slowed by a different amount, so `best_per_10k` also compares the
+// fastest runs, the least disturbed ones.
 //
 //   cmake --build --preset release && build/release/bench/batch_bench
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,8 +43,22 @@ QString drawing(int paths) {
     return path;
 }
 
-// One run of the batch job; its wall time in milliseconds.
-double runBatch(int paths) {
+// The processor time of the children that have ended so far, in milliseconds.
+double childrenCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+struct Run {
+    double wallMs;
+    double cpuMs;  // easel's and Tessaly's processor time, which a busy machine does not inflate
+};
+
+// One run of the batch job.
+Run runBatch(int paths) {
+    const double cpuBefore = childrenCpuMs();
     QProcess easel;
     easel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const auto start = std::chrono::steady_clock::now();
@@ -50,38 +67,48 @@ double runBatch(int paths) {
                  "--output", folder().filePath(QString("label-%1.svg").arg(paths))});
     if (!easel.waitForFinished(300000) || easel.exitCode() != 0)
         throw std::runtime_error("the batch job failed");
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
+    return {
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+        childrenCpuMs() - cpuBefore};
 }
 
-std::map<int, double>& medians() {
-    static std::map<int, double> m;
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::map<int, std::pair<double, double>>& medians() {
+    static std::map<int, std::pair<double, double>> m;
     return m;
 }
 
 void BM_BatchJobPerPathCount(benchmark::State& state) {
     const int paths = static_cast<int>(state.range(0));
     drawing(paths);
-    std::vector<double> times;
+    std::vector<double> wall, cpu;
     for (auto _ : state) {
-        const double ms = runBatch(paths);
-        times.push_back(ms);
-        state.SetIterationTime(ms / 1000);
+        const Run run = runBatch(paths);
+        wall.push_back(run.wallMs);
+        cpu.push_back(run.cpuMs);
+        state.SetIterationTime(run.wallMs / 1000);
     }
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    medians()[paths] = median;
-    state.counters["median_ms"] = median;
-    state.counters["ms_per_1k_paths"] = median / (paths / 1000.0);
-    if (medians().count(10000))
-        state.counters["per_10k"] = median / medians()[10000];
+    const double wallMs = median(wall), cpuMs = median(cpu);
+    const double bestMs = *std::min_element(wall.begin(), wall.end());
+    medians()[paths] = {wallMs, bestMs};
+    state.counters["median_ms"] = wallMs;
+    state.counters["cpu_ms"] = cpuMs;
+    state.counters["ms_per_1k_paths"] = wallMs / (paths / 1000.0);
+    if (medians().count(10000)) {
+        state.counters["per_10k"] = wallMs / medians()[10000].first;
+        state.counters["best_per_10k"] = bestMs / medians()[10000].second;
+    }
 }
 // 10,000 first: the others are compared with it.
 BENCHMARK(BM_BatchJobPerPathCount)
     ->Arg(10000)
     ->Arg(1000)
     ->Arg(50000)
-    ->Iterations(3)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
