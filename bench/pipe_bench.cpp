@@ -26,6 +26,7 @@
 
 namespace {
 
+
 // The CPUs this process may use, in order; the client takes the first.
 int allowedCpu(int index) {
     cpu_set_t allowed;
