@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QQmlContext>
 #include <QScreen>
+#include <QWindow>
 
 #include "logger.h"
 #include "qml_widget.h"
@@ -33,9 +34,25 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::initialize() {
+    if (mode_ == RunMode::Plugin)
+        attachToOwner();
     restorePosition();
     createScene();
     updateTitle();
+}
+
+void MainWindow::attachToOwner() {
+    bool valid = false;
+    const qulonglong id = qEnvironmentVariable("TESSALY_PARENT_WINDOW").toULongLong(&valid);
+    if (!valid || id == 0)
+        return;
+    owner_.reset(QWindow::fromWinId(static_cast<WId>(id)));
+    if (!owner_)
+        return;
+    // The window system keeps a transient window above its owner and the user can no longer
+    // lose it behind the editor, whose own input waits for this job.
+    winId();
+    windowHandle()->setTransientParent(owner_.get());
 }
 
 void MainWindow::resize(int w, int h) {

@@ -11,7 +11,11 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
+
 #include "run_mode.h"
+
+class QWindow;
 
 class QmlWidget;
 
@@ -49,6 +53,11 @@ public:
     // The widget showing the scene; null until initialize.
     QmlWidget* qmlWidget() const { return qmlWidget_; }
 
+    // The host editor's window that the label window stays above, as a dialog above its
+    // owner: named by the plug-in in TESSALY_PARENT_WINDOW (a native window id in decimal)
+    // when it starts the label window; null without one, or when the id cannot be used.
+    QWindow* ownerWindow() const { return owner_.get(); }
+
 signals:
     // Once, when the scene's first frame has been painted.
     void firstFrameShown();
@@ -63,6 +72,7 @@ private:
     void createScene();
     void updateTitle();
     void savePosition();
+    void attachToOwner();
 
     RunMode mode_;
     QObject* app_;
@@ -70,4 +80,5 @@ private:
     bool placed_ = false;
     bool centred_ = false;
     bool shownLogged_ = false;  // placed in the middle: no screen showed the stored place
+    std::unique_ptr<QWindow> owner_;
 };

@@ -3,7 +3,10 @@
 // What the benchmarks that talk through the pipe share.
 
 #include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -13,6 +16,17 @@
 #include "server_connection.h"
 
 namespace tessaly::bench {
+
+// Keeps the calling thread on one processor (modulo the processors there are), so that the
+// parties of a measured exchange neither wander between processors nor share one by chance.
+inline void pinToProcessor(int processor) {
+    const int count = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(processor % count, &set);
+    // Best effort: a machine that refuses keeps the threads where the scheduler puts them.
+    (void)pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
 
 // Connects to the pipe `name`, waiting for its server to create it, for at most ten seconds.
 inline std::unique_ptr<fxpipe::IServerConnection> connectWhenReady(const std::string& name) {

@@ -1,17 +1,24 @@
 // One parameters request of a label job end to end, against the raw AF_UNIX seqpacket round
 // trip underneath. The request goes through the real transport, onto the host's main thread
 // through the call queue, through checkCone, the rebuilt 16 x 8 mesh and its layout in Easel's
-// document (the host's redraw is only requested, as in the live preview; nothing is painted),
-// and its answer comes back the same way.
+// document, and its answer comes back the same way; the request counts as done once the host
+// has also repainted the preview, as Easel's canvas does first for a new mesh: the artwork's
+// flat picture bent through the mesh into a 900 x 700 frame.
 //
 // Three threads play the three parties: this benchmark's thread is the companion, a server
 // thread is the plug-in's job thread, and a "host" thread sits in the progress loop as the
 // host's main thread does. The counter `ratio` of BM_ParamsOverRawRatio is the request's time
-// over the raw round trip's, both measured in the same run, interleaved in batches.
+// over the raw round trip's, both measured in the same run, interleaved in batches. Each
+// party has a processor of its own (pinned), and every benchmark reports the median of its
+// repetitions.
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QImage>
+#include <QPainter>
+
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -24,10 +31,13 @@
 #include "document.h"
 #include "easel_host.h"
 #include "envelope.h"
+#include "image_warp.h"
 #include "label_job.h"
 #include "local_socket_server.h"
+#include "renderer.h"
 #include "server_connection.h"
 #include "thread_queue.h"
+#include "warp.h"
 
 namespace {
 
@@ -57,6 +67,8 @@ public:
         if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
             throw std::runtime_error("socketpair failed");
         echo = std::thread([fd = ends[1]] {
+            // Where the plug-in's job thread answers in the measured exchange.
+            tessaly::bench::pinToProcessor(1);
             fxpipe::ResponseParams params;
             params.set_flat(false);
             params.set_overlaps(false);
@@ -92,7 +104,10 @@ class LiveJob {
 public:
     LiveJob() : name("tessaly_job_bench_" + std::to_string(getpid())) {
         std::promise<void> ready;
-        host = std::thread([this, &ready] { hostMain(ready); });
+        host = std::thread([this, &ready] {
+            tessaly::bench::pinToProcessor(2);
+            hostMain(ready);
+        });
         ready.get_future().get();
         connection = tessaly::bench::connectWhenReady(name);
     }
@@ -104,7 +119,17 @@ public:
         host.join();
     }
 
-    void request(int turn) { benchmark::DoNotOptimize(connection->request(paramsRequest(turn))); }
+    // Returns once the answer is in and the host has repainted the new preview.
+    void request(int turn) {
+        const int before = repaints.load();
+        benchmark::DoNotOptimize(connection->request(paramsRequest(turn)));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (repaints.load() == before) {
+            if (std::chrono::steady_clock::now() > deadline)
+                throw std::runtime_error("the host never repainted");
+            std::this_thread::yield();
+        }
+    }
 
 private:
     // The host's main thread: builds the job, then loops until the job thread has ended.
@@ -117,10 +142,34 @@ private:
 
         plugin::LabelJob job;
         plugin::createEnvelope(easelHost, job, true);
-        auto window = plugin::createModalWindow(nullptr, {});
+        // The preview's repaint, as the canvas paints a changed mesh before the exact bend.
+        const easel::Art* envelope = document.art(easel::EaselHost::idOf(job.envelope));
+        const easel::Rect bounds = document.bounds(envelope->contents);
+        QImage flat(QSize(216, 108), QImage::Format_ARGB32_Premultiplied);
+        flat.fill(Qt::transparent);
+        {
+            QPainter painter(&flat);
+            painter.setTransform(easel::areaToDevice(bounds, QSizeF(flat.size())));
+            easel::renderArt(document, envelope->contents, painter);
+        }
+        QImage frame(QSize(900, 700), QImage::Format_ARGB32_Premultiplied);
+        const QTransform view =
+            easel::areaToDevice(easel::Rect{-200, -300, 344, 172}, QSizeF(frame.size()));
+        easel::Mesh shown;
+        auto repaint = [&] {
+            const easel::Mesh& mesh = document.art(envelope->meshArt)->mesh;
+            if (mesh == shown)
+                return;
+            shown = mesh;
+            frame.fill(Qt::white);
+            easel::warpImage(flat, bounds, easel::MeshMap(shown, bounds), view, frame);
+            ++repaints;
+        };
+        auto window = plugin::createModalWindow(nullptr, repaint);
         {
             plugin::Communicator communicator(easelHost, job);
             std::thread jobThread([&] {
+                tessaly::bench::pinToProcessor(1);
                 fxpipe::ChildProcess self(fxpipe::kNoProcess, static_cast<std::uint32_t>(getpid()));
                 fxpipe::LocalSocketServerImpl server(name, communicator);
                 ready.set_value();
@@ -138,12 +187,14 @@ private:
     }
 
     std::string name;
+    std::atomic<int> repaints{0};
     std::thread host;
     std::unique_ptr<fxpipe::IServerConnection> connection;
 };
 
 // The main thread's share alone: the cone check, the mesh rebuild and its layout.
 void BM_UpdatePreviewOnly(benchmark::State& state) {
+    tessaly::bench::pinToProcessor(0);
     easel::Document document;
     easel::EaselHost easelHost;
     easelHost.setDocument(&document);
@@ -161,32 +212,35 @@ void BM_UpdatePreviewOnly(benchmark::State& state) {
     plugin::finishJob(easelHost, job);
     document.endCommand();
 }
-BENCHMARK(BM_UpdatePreviewOnly);
+BENCHMARK(BM_UpdatePreviewOnly)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_RawSeqpacketRoundTrip(benchmark::State& state) {
+    tessaly::bench::pinToProcessor(0);
     RawPair raw;
     int turn = 0;
     for (auto _ : state)
         raw.roundTrip(turn++);
 }
-BENCHMARK(BM_RawSeqpacketRoundTrip);
+BENCHMARK(BM_RawSeqpacketRoundTrip)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_ParamsRequestEndToEnd(benchmark::State& state) {
+    tessaly::bench::pinToProcessor(0);
     LiveJob job;
     int turn = 0;
     for (auto _ : state)
         job.request(turn++);
 }
-BENCHMARK(BM_ParamsRequestEndToEnd);
+BENCHMARK(BM_ParamsRequestEndToEnd)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The mean time of one request of each kind and their ratio.
 void BM_ParamsOverRawRatio(benchmark::State& state) {
+    tessaly::bench::pinToProcessor(0);
     RawPair raw;
     LiveJob job;
     tessaly::bench::interleavedRatio(
         state, "params_ns", [&](int turn) { raw.roundTrip(turn); },
         [&](int turn) { job.request(turn); });
 }
-BENCHMARK(BM_ParamsOverRawRatio)->MinTime(1.0);
+BENCHMARK(BM_ParamsOverRawRatio)->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -551,13 +551,15 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
 
     // A label bent onto a cone reaches beyond the rectangle it was made from (in artboard mode,
     // the artboard itself): the picture takes in all of it that shows.
+    // SVG keeps the whole document and grows its page by itself; only pictures need the area.
+    const Format format = *formatOf(options.output);
     Rect area = outputArea(document);
     if (committed && labelExtent.width() > 0) {
         bool none = false;
         unite(area, none, labelExtent);
     }
     bool written = false;
-    switch (*formatOf(options.output)) {
+    switch (format) {
         case Format::Svg:
             written = writeSvgFile(document, options.output, &error);
             break;

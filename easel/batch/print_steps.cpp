@@ -62,7 +62,12 @@ std::optional<Rect> prepareForPrint(Document& document, ArtId label, const Batch
                                     QByteArray* dimensionsLine) {
     Rect extent;
     bool empty = true;
+    // An SVG keeps the whole document and grows its page by itself; measuring the bent art
+    // costs as much as bending it again, so only pictures pay for it.
+    const bool picture = !options.output.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
     auto show = [&](ArtId id) {
+        if (!picture)
+            return;
         bool nothing = true;
         const Rect r = paintedBounds(document, id, &nothing);
         if (!nothing)

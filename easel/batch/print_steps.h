@@ -21,7 +21,8 @@ bool checkPrintLength(const QString& option, const QString& text, QString* error
 
 // After a committed job on `label`: says the sector's dimensions, warns of an overlap, adds
 // the cut line and the bleed the options ask for. Returns the extent a picture must show of
-// the label (the bent art as far as it shows, the cut line, the whole bleed), or nothing when
+// the label (the bent art as far as it shows, the cut line, the whole bleed; for SVG output only
+// the bleed), or nothing when
 // --strict refuses an overlapping label, after saying why. `dimensionsLine` gets the
 // dimensions as one line of JSON.
 std::optional<Rect> prepareForPrint(Document& document, ArtId label, const BatchOptions& options,

@@ -350,11 +350,25 @@ Error EaselHost::getArtSibling(ArtHandle art, ArtHandle* sibling) {
     if (!a)
         return e;
     const Art* p = document_->art(a->parent);
-    const int index = document_->indexInParent(a->id);
-    if (!p || index < 0 || index + 1 >= static_cast<int>(p->members.size()))
+    if (!p) {
         *sibling = ArtHandle{};
+        return kNoError;
+    }
+    // Callers walk a container's members one sibling after another: the place of the last
+    // answer is tried first, so that a walk costs its length, not its square.
+    int index = -1;
+    const auto& members = p->members;
+    if (siblingHint_.parent == p->id && siblingHint_.index < members.size() &&
+        members[siblingHint_.index] == a->id)
+        index = static_cast<int>(siblingHint_.index);
     else
-        *sibling = handleOf(p->members[index + 1]);
+        index = document_->indexInParent(a->id);
+    if (index < 0 || index + 1 >= static_cast<int>(members.size())) {
+        *sibling = ArtHandle{};
+        return kNoError;
+    }
+    siblingHint_ = {p->id, static_cast<size_t>(index) + 1};
+    *sibling = handleOf(members[index + 1]);
     return kNoError;
 }
 

@@ -179,6 +179,11 @@ private:
     std::map<uint64_t, std::vector<ArtId>> sets_;
     std::set<ArtHandle*> arrays_;
     std::map<uint64_t, VertexRef> vertices_;
+    // Where the last sibling answered sits in its container; checked before it is trusted.
+    struct SiblingHint {
+        ArtId parent = kNoArt;
+        size_t index = 0;
+    } siblingHint_;
     // Bumped whenever a mesh's grid may have changed; vertex handles from before go stale.
     uint64_t gridEpoch_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 namespace easel {
 
@@ -165,6 +166,28 @@ void Document::detach(ArtId id) {
         m.erase(std::remove(m.begin(), m.end(), id), m.end());
     }
     a->parent = kNoArt;
+}
+
+void Document::detach(const std::vector<ArtId>& ids) {
+    // Erasing from a member list one id at a time is linear each: thousands of paths put into
+    // one envelope would cost the square of their number.
+    std::map<ArtId, std::set<ArtId>> leaving;
+    for (ArtId id : ids) {
+        Art* a = art(id);
+        if (!a)
+            continue;
+        if (a->parent != kNoArt)
+            leaving[a->parent].insert(id);
+        a->parent = kNoArt;
+    }
+    for (auto& [parent, gone] : leaving) {
+        if (Art* p = art(parent)) {
+            auto& m = p->members;
+            m.erase(
+                std::remove_if(m.begin(), m.end(), [&](ArtId id) { return gone.count(id) > 0; }),
+                m.end());
+        }
+    }
 }
 
 void Document::eraseTree(ArtId id) {
@@ -364,8 +387,12 @@ Error Document::makeEnvelope(int32_t options, int32_t fidelity, ArtId* envelope)
         Art group;
         group.type = ArtType::Group;
         contents = createArt(group);
-        for (ArtId id : chosen)
-            attach(id, contents);
+        detach(chosen);
+        Art* g = art(contents);
+        for (ArtId id : chosen) {
+            g->members.push_back(id);
+            art(id)->parent = contents;
+        }
     } else {
         detach(contents);
     }
@@ -426,10 +453,14 @@ void Document::endCommand() {
     if (depth_ == 0 || --depth_ > 0)
         return;
     if (state_ != begin_) {
-        if (!silent_)
+        if (!silent_) {
             undo_.push_back(std::move(begin_));
+            undoMarks_.push_back(mark_);
+        }
+        mark_ = nextMark_++;
         // Redoing would now throw away this command's changes.
         redo_.clear();
+        redoMarks_.clear();
     }
     begin_ = DocumentState{};
     silent_ = false;
@@ -455,6 +486,9 @@ bool Document::undo() {
     redo_.push_back(std::move(state_));
     state_ = std::move(undo_.back());
     undo_.pop_back();
+    redoMarks_.push_back(mark_);
+    mark_ = undoMarks_.back();
+    undoMarks_.pop_back();
     return true;
 }
 
@@ -464,6 +498,9 @@ bool Document::redo() {
     undo_.push_back(std::move(state_));
     state_ = std::move(redo_.back());
     redo_.pop_back();
+    undoMarks_.push_back(mark_);
+    mark_ = redoMarks_.back();
+    redoMarks_.pop_back();
     return true;
 }
 

@@ -204,6 +204,8 @@ public:
     bool attach(ArtId id, ArtId container, int index = -1);
     // Removes art from its container, keeping it and its members in the document.
     void detach(ArtId id);
+    // Detaches all of `ids` with one pass over each container they leave.
+    void detach(const std::vector<ArtId>& ids);
     // Removes art with everything inside it. A layer's top group and parts of an envelope
     // cannot be disposed (kStateError).
     Error dispose(ArtId id);
@@ -265,6 +267,10 @@ public:
     bool canRedo() const { return !redo_.empty(); }
     bool undo();
     bool redo();
+    // The document's place in its history: a new value after every command that changed the
+    // document, and the value from before when undo or redo goes back to it. A window keeps
+    // the mark of the last save to tell whether anything is left unsaved.
+    uint64_t historyMark() const { return mark_; }
 
 private:
     void collectSelection(ArtId id, bool all, bool inside, std::vector<ArtId>& out) const;
@@ -279,6 +285,10 @@ private:
     DocumentState begin_;
     std::vector<DocumentState> undo_;
     std::vector<DocumentState> redo_;
+    uint64_t mark_ = 0;
+    uint64_t nextMark_ = 1;
+    std::vector<uint64_t> undoMarks_;
+    std::vector<uint64_t> redoMarks_;
 };
 
 }  // namespace easel

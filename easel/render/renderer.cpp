@@ -128,6 +128,15 @@ public:
     }
     Painter(const Document& doc, QRectF* extent) : doc_(doc), extent_(extent), tolerance_(0.05) {}
     void setBends(const std::vector<const MeshMap*>& bends) { bends_ = bends; }
+    // Counting the painted pieces only: nothing is bent or drawn.
+    explicit Painter(const Document& doc) : doc_(doc), counting_(true), tolerance_(1) {}
+
+    // Draws only the pieces numbered first .. end - 1 in paint order.
+    void limitPieces(long first, long end) {
+        first_ = first;
+        end_ = end;
+    }
+    long pieces() const { return piece_; }
 
     void drawLayers() {
         for (const Layer& layer : doc_.layers()) {
@@ -163,11 +172,20 @@ private:
     // Measuring: adds what would be painted over `r` (document points), as far as the clips
     // around it let it show.
     void record(const QRectF& r);
+    // Numbers the next painted piece; false when it is not to be drawn.
+    bool takePiece() {
+        const long k = piece_++;
+        return !counting_ && k >= first_ && (end_ < 0 || k < end_);
+    }
 
     const Document& doc_;
     QPainter* painter_ = nullptr;  // null while measuring
     QRectF* extent_ = nullptr;     // measuring: what would be painted so far
     bool measured_ = false;
+    bool counting_ = false;
+    long piece_ = 0;
+    long first_ = 0;
+    long end_ = -1;  // -1: no limit
     double tolerance_;
     // The envelopes being drawn, outermost first: geometry inside them is bent by each, the
     // innermost first.
@@ -225,7 +243,8 @@ void Painter::drawMembers(ArtId id) {
     const Art* group = doc_.art(id);
     if (!group)
         return;
-    if (group->opacity < 1 && painter_) {
+    // Counted as it is drawn, so that the runs of a drawing in parts meet exactly.
+    if (group->opacity < 1 && (painter_ || counting_)) {
         drawLayer(*group);
         return;
     }
@@ -259,7 +278,8 @@ void Painter::drawDevicePicture(const QImage& picture, const QPoint& origin, dou
 }
 
 void Painter::drawLayer(const Art& group) {
-    if (group.opacity <= 0)
+    // A group drawn as one layer is one piece: its members cannot be split between runs.
+    if (group.opacity <= 0 || !takePiece())
         return;
     QRectF extent;
     Painter measure(doc_, &extent);
@@ -295,9 +315,12 @@ void Painter::drawMembersPlain(const Art& groupArt) {
                 clipping.push_back(member);
         }
     }
-    if (clipping.empty()) {
-        for (ArtId m : group->members)
-            drawArt(m);
+    if (clipping.empty() || counting_) {
+        for (ArtId m : group->members) {
+            const Art* member = doc_.art(m);
+            if (member && !(counting_ && member->clipping && !clipping.empty()))
+                drawArt(m);
+        }
         return;
     }
     QPainterPath clip = outline(*clipping.front());
@@ -378,7 +401,7 @@ void Painter::drawBentPicture(const Art& art, const QPainterPath* clip) {
 }
 
 void Painter::drawKept(const Art& art) {
-    if (art.frame.isEmpty())
+    if (art.frame.isEmpty() || !takePiece())
         return;
     if (!bends_.empty()) {
         if (painter_)
@@ -411,6 +434,8 @@ void Painter::drawPath(const Art& art) {
     const bool fill = s.fillPaint && s.fill.kind != ColorKind::None;
     const bool stroke = s.strokePaint && s.stroke.kind != ColorKind::None && s.strokeWidth > 0;
     if (!fill && !stroke)
+        return;
+    if (!takePiece())
         return;
     const QPainterPath path = outline(art);
     const Paints& paints = art.paints;
@@ -456,6 +481,8 @@ void Painter::drawPath(const Art& art) {
 }
 
 void Painter::drawImage(const Art& art) {
+    if (!takePiece())
+        return;
     if (!bends_.empty()) {
         const QPainterPath clip = frameOutline(art.frame, art.toDocument);
         if (painter_)
@@ -503,7 +530,7 @@ void Painter::drawEnvelope(const Art& art) {
     const Art* contents = doc_.art(art.contents);
     if (!contents)
         return;
-    if (!meshArt || meshArt->mesh.columns() < 1 || meshArt->mesh.rows() < 1) {
+    if (!meshArt || meshArt->mesh.columns() < 1 || meshArt->mesh.rows() < 1 || counting_) {
         drawArt(art.contents);
         return;
     }
@@ -575,6 +602,21 @@ void renderDocument(const Document& document, QPainter& painter) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     Painter(document, painter).drawLayers();
+    painter.restore();
+}
+
+void renderArt(const Document& document, ArtId id, QPainter& painter, int part, int parts) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    Painter draw(document, painter);
+    if (parts > 1) {
+        Painter count(document);
+        count.drawArt(id);
+        const long total = count.pieces();
+        draw.limitPieces(total * part / parts, total * (part + 1) / parts);
+    }
+    draw.drawArt(id);
     painter.restore();
 }
 

@@ -57,6 +57,14 @@ private:
 // Curves bent by envelopes stay within a quarter of a device pixel of the exact bend.
 void renderDocument(const Document& document, QPainter& painter);
 
+// Draws the art `id` alone with `painter` (set up as for renderDocument), as renderDocument
+// draws it in its place: an envelope bent, art inside an envelope flat. With `parts` above 1
+// only the `part`-th of `parts` consecutive runs of its painted pieces (paths, images, in paint
+// order) is drawn, each run with the clips around it, so that runs drawn apart onto clear
+// pictures and laid over each other in order make the whole picture. The runs may be drawn
+// on different threads at once.
+void renderArt(const Document& document, ArtId id, QPainter& painter, int part = 0, int parts = 1);
+
 // The extent of what drawing `id` paints, in document points: fills, strokes at their width,
 // images' frames, as far as the clipping paths inside it let them show, bent by the envelopes
 // inside it (and by `id` itself when it is one).

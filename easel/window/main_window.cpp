@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QTextStream>
 #include <QToolBar>
+#include <QWindow>
 
 #include "canvas.h"
 #include "cup_view.h"
@@ -44,8 +45,10 @@ MainWindow::MainWindow(EaselHost& host, PluginLoader* loader, QWidget* parent)
     QMenu* file = menuBar()->addMenu(tr("&File"));
     QAction* open = file->addAction(tr("&Open..."), this, &MainWindow::openFromDialog);
     open->setShortcut(QKeySequence::Open);
-    QAction* save = file->addAction(tr("Save &As..."), this, &MainWindow::saveFromDialog);
-    save->setShortcut(QKeySequence::SaveAs);
+    QAction* save = file->addAction(tr("&Save"), this, &MainWindow::save);
+    save->setShortcut(QKeySequence::Save);
+    QAction* saveAs = file->addAction(tr("Save &As..."), this, &MainWindow::saveFromDialog);
+    saveAs->setShortcut(QKeySequence::SaveAs);
     file->addSeparator();
     QAction* quit = file->addAction(tr("&Quit"), this, &QWidget::close);
     quit->setShortcut(QKeySequence::Quit);
@@ -57,6 +60,15 @@ MainWindow::MainWindow(EaselHost& host, PluginLoader* loader, QWidget* parent)
     redo_->setShortcut(QKeySequence::Redo);
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
+    QAction* zoomIn = view->addAction(tr("Zoom &In"), canvas_, &Canvas::zoomIn);
+    zoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL + Qt::Key_Equal)});
+    QAction* zoomOut = view->addAction(tr("Zoom &Out"), canvas_, &Canvas::zoomOut);
+    zoomOut->setShortcut(QKeySequence::ZoomOut);
+    QAction* fit = view->addAction(tr("&Fit in Window"), canvas_, &Canvas::fitToWindow);
+    fit->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_0));
+    QAction* actual = view->addAction(tr("&Actual Size"), canvas_, &Canvas::actualSize);
+    actual->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_1));
+    view->addSeparator();
     view->addAction(tr("On the Cup..."), this, &MainWindow::showOnTheCup);
 
     objectMenu_ = menuBar()->addMenu(tr("&Object"));
@@ -74,12 +86,12 @@ MainWindow::MainWindow(EaselHost& host, PluginLoader* loader, QWidget* parent)
     connect(artboards_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
         if (index >= 0 && index < static_cast<int>(document_->artboards().size())) {
             document_->setActiveArtboard(index);
-            canvas_->update();
+            canvas_->selectionChanged();
         }
     });
 
-    connect(canvas_, &Canvas::selectionChanged, this, &MainWindow::documentChanged);
-    connect(&host_, &EaselHost::redrawRequested, canvas_, [this] { canvas_->update(); });
+    // Only meshes change while a plug-in's job redraws; the canvas checks which.
+    connect(&host_, &EaselHost::redrawRequested, canvas_, &Canvas::meshesChanged);
     connect(&host_, &EaselHost::menusChanged, this, &MainWindow::menusChanged);
 
     host_.setAlertHandler(
@@ -89,13 +101,12 @@ MainWindow::MainWindow(EaselHost& host, PluginLoader* loader, QWidget* parent)
                             caption, text, QMessageBox::Ok, this);
             box.exec();
         });
-    // The plug-in's progress loop keeps the job's main-thread calls flowing while the job runs;
-    // the canvas must show the bent artwork meanwhile, but a click or a menu command now would
-    // change the document under the running job, so user input waits until the job is done.
-    host_.setRepaintHandler([this] {
-        canvas_->update();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    // The plug-in's progress loop keeps the job's main-thread calls flowing while the job runs
+    // and asks for repaints while it waits. The window paints what changed (nothing, when
+    // nothing did) and follows its size; the user's input meets the job's event filter and is
+    // dropped, since a click or a command now would change the document under the running job,
+    // and replayed afterwards it would act on a document the user no longer sees.
+    host_.setRepaintHandler([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
     host_.setMainWindow(static_cast<plugin::host::NativeWindow>(winId()));
 
     rebuildObjectMenu();
@@ -122,6 +133,7 @@ bool MainWindow::openFile(const QString& path, QString* error) {
     canvas_->setDocument(opened.get());
     document_ = std::move(opened);
     file_ = QFileInfo(path).absoluteFilePath();
+    savedMark_ = document_->historyMark();
     documentChanged();
     return true;
 }
@@ -132,6 +144,7 @@ bool MainWindow::saveFile(const QString& path, QString* error) {
         if (!writeSvgFile(*document_, path, error))
             return false;
         file_ = QFileInfo(path).absoluteFilePath();
+        savedMark_ = document_->historyMark();
         updateTitle();
         return true;
     }
@@ -142,6 +155,39 @@ bool MainWindow::saveFile(const QString& path, QString* error) {
     *error = tr("Cannot save %1: choose a name ending in .svg, .png or .pdf")
                  .arg(QDir::toNativeSeparators(path));
     return false;
+}
+
+bool MainWindow::isModified() const {
+    return document_->historyMark() != savedMark_;
+}
+
+bool MainWindow::save() {
+    if (file_.isEmpty() || QFileInfo(file_).suffix().toLower() != QLatin1String("svg"))
+        return saveFromDialog();
+    QString error;
+    if (saveFile(file_, &error))
+        return true;
+    showError(error);
+    return false;
+}
+
+bool MainWindow::maybeSave() {
+    if (!isModified())
+        return true;
+    const QString name = file_.isEmpty() ? tr("Untitled") : QFileInfo(file_).fileName();
+    QMessageBox box(QMessageBox::Warning, tr("Easel"),
+                    tr("Save the changes to %1 before closing it?").arg(name),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setInformativeText(tr("Your changes will be lost if you don't save them."));
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+        case QMessageBox::Save:
+            return save();
+        case QMessageBox::Discard:
+            return true;
+        default:
+            return false;
+    }
 }
 
 void MainWindow::undo() {
@@ -167,7 +213,7 @@ void MainWindow::documentChanged() {
     artboards_->setCurrentIndex(document_->activeArtboard());
     artboards_->setEnabled(!boards.empty());
     updateTitle();
-    canvas_->update();
+    canvas_->documentChanged();
     if (cupDialog_)
         cupDialog_->documentChanged();
 }
@@ -185,17 +231,95 @@ void MainWindow::showOnTheCup() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     // A close request is no user input, so it arrives while a plug-in's progress loop runs;
-    // the job holds the document and the host, and ends only through its own window.
+    // the job holds the document and the host, and ends only through its own window. The
+    // request is refused there and then, so nothing is left to act on once the job is over.
     if (jobRunning_) {
+        event->ignore();
+        if (!busyBox_) {
+            busyBox_ = new QMessageBox(
+                QMessageBox::Information, tr("Easel"),
+                tr("A plug-in is working on this drawing. Finish or cancel it in its own window "
+                   "first, then close Easel."),
+                QMessageBox::Ok, this);
+        }
+        // Shown without a loop of its own: the job's loop keeps running underneath.
+        busyBox_->show();
+        busyBox_->raise();
+        return;
+    }
+    if (!maybeSave()) {
         event->ignore();
         return;
     }
     QMainWindow::closeEvent(event);
 }
 
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (!jobRunning_)
+        return false;
+    switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::InputMethod:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+            break;
+        default:
+            return false;
+    }
+    // Input to this window (its widgets, its menus) is dropped; the plug-in's own message
+    // boxes, shown during the job, still take theirs.
+    if (event->type() == QEvent::Shortcut)
+        return true;
+    if (auto* window = qobject_cast<QWindow*>(watched))
+        return window == windowHandle();
+    if (auto* widget = qobject_cast<QWidget*>(watched))
+        return widget->window() == this || qobject_cast<QMenu*>(widget->window()) != nullptr;
+    return false;
+}
+
+void MainWindow::runJob(plugin::host::MenuItemHandle handle) {
+    if (!loader_ || jobRunning_)
+        return;
+    jobRunning_ = true;
+    const std::set<ArtId> before = print::labelEnvelopes(*document_);
+    qApp->installEventFilter(this);
+    loader_->runMenuItem(handle);
+    qApp->removeEventFilter(this);
+    jobRunning_ = false;
+    if (busyBox_)
+        busyBox_->hide();
+    if (cutLine_->isChecked())
+        print::addCutLinesToNewLabels(*document_, before);
+    // The job may take the document through many states; the window shows the last.
+    documentChanged();
+    // The label window had the focus; it goes back to the drawing.
+    raise();
+    activateWindow();
+}
+
 void MainWindow::updateTitle() {
-    setWindowTitle(file_.isEmpty() ? tr("Untitled - Easel")
-                                   : tr("%1 - Easel").arg(QFileInfo(file_).fileName()));
+    // "[*]" is where Qt puts the modified mark.
+    setWindowTitle(file_.isEmpty() ? tr("Untitled[*] - Easel")
+                                   : tr("%1[*] - Easel").arg(QFileInfo(file_).fileName()));
+    setWindowModified(isModified());
 }
 
 // The menus' shape: what rebuilding would change. Enabling or disabling an item leaves it.
@@ -259,18 +383,7 @@ void MainWindow::fillMenu(QMenu* menu, const QString& group) {
         action->setProperty(kHandleProperty, QVariant::fromValue<qulonglong>(item.handle.value()));
         action->setEnabled(item.enabled);
         const plugin::host::MenuItemHandle handle = item.handle;
-        connect(action, &QAction::triggered, this, [this, handle] {
-            if (!loader_)
-                return;
-            jobRunning_ = true;
-            const std::set<ArtId> before = print::labelEnvelopes(*document_);
-            loader_->runMenuItem(handle);
-            jobRunning_ = false;
-            if (cutLine_->isChecked())
-                print::addCutLinesToNewLabels(*document_, before);
-            // The job may take the document through many states; the window shows the last.
-            documentChanged();
-        });
+        connect(action, &QAction::triggered, this, [this, handle] { runJob(handle); });
     }
 }
 
@@ -292,6 +405,8 @@ void MainWindow::updateMenuStates(QMenu* menu, bool askPlugins) {
 }
 
 void MainWindow::openFromDialog() {
+    if (!maybeSave())
+        return;
     const QString path = QFileDialog::getOpenFileName(this, tr("Open"), QFileInfo(file_).path(),
                                                       tr("SVG drawings (*.svg)"));
     if (path.isEmpty())
@@ -315,16 +430,19 @@ void MainWindow::showOpenWarnings() {
     box->show();
 }
 
-void MainWindow::saveFromDialog() {
+bool MainWindow::saveFromDialog() {
     const QString path =
         QFileDialog::getSaveFileName(this, tr("Save As"), file_,
                                      tr("SVG drawing (*.svg);;PNG picture of the artboard "
                                         "(*.png);;PDF of the artboard (*.pdf)"));
     if (path.isEmpty())
-        return;
+        return false;
     QString error;
-    if (!saveFile(path, &error))
+    if (!saveFile(path, &error)) {
         showError(error);
+        return false;
+    }
+    return true;
 }
 
 void MainWindow::showError(const QString& text) {

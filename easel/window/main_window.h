@@ -1,13 +1,16 @@
 #pragma once
 
-// Easel's window: a canvas with selection, File (Open, Save As: SVG, or a PNG or PDF picture
-// of the active artboard), Edit (Undo, Redo), an artboard chooser, and an Object menu built
-// from the plug-ins' menu items, brought up to date by their owners before it shows.
+// Easel's window: a canvas with selection, File (Open, Save, Save As: SVG, or a PNG or PDF
+// picture of the active artboard), Edit (Undo, Redo), View (zoom, fit, actual size), an
+// artboard chooser, and an Object menu built from the plug-ins' menu items, brought up to date
+// by their owners before it shows. The title marks unsaved changes, and closing, quitting or
+// opening another drawing asks first whether to save them.
 //
 // Runs on the GUI thread of a QApplication. The window owns its document and tells the host
 // about it; the host and the loader belong to the caller and must outlive the window. While
 // it lives, the window is the host's alert and repaint handler: alerts show as message boxes,
-// and a plug-in's progress loop repaints the canvas without Easel taking user input.
+// and a plug-in's progress loop lets the window repaint and follow its size while the user's
+// input to it is dropped (a close is refused with a message): the job holds the document.
 
 #include <QMainWindow>
 #include <QString>
@@ -20,6 +23,7 @@
 class QCheckBox;
 class QComboBox;
 class QMenu;
+class QMessageBox;
 
 namespace easel {
 
@@ -45,6 +49,8 @@ public:
     // Writes by the file's extension: .svg the document, .png or .pdf a picture of the active
     // artboard. Anything else is refused with a message.
     bool saveFile(const QString& path, QString* error);
+    // Whether the document has changes that are not saved as SVG.
+    bool isModified() const;
 
     Document& document() { return *document_; }
     Canvas* canvas() const { return canvas_; }
@@ -73,11 +79,16 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QStringList openWarnings_;
+    // Asks whether to save unsaved changes; false when the user cancels (or saving fails).
+    bool maybeSave();
+    bool save();
+    void runJob(plugin::host::MenuItemHandle handle);
     void openFromDialog();
-    void saveFromDialog();
+    bool saveFromDialog();
     void showError(const QString& text);
     void fillMenu(QMenu* menu, const QString& group);
     // Enables the menu's items (and its submenus') as their owners last said; with
@@ -98,9 +109,12 @@ private:
     QAction* undo_ = nullptr;
     QAction* redo_ = nullptr;
     CupDialog* cupDialog_ = nullptr;
+    QMessageBox* busyBox_ = nullptr;
     QStringList builtShape_;
     bool rebuildPending_ = false;
     bool jobRunning_ = false;
+    // The document's history mark when it was last opened or saved as SVG.
+    uint64_t savedMark_ = 0;
 };
 
 // Easel's window mode: the application, the plug-ins of the Plug-ins folder beside the

@@ -67,14 +67,18 @@ void MainThreadChannel::take(PostedMessage& out, const std::function<void()>& id
                              std::chrono::milliseconds idleInterval) {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
+        const bool ran = !sent_.empty();
         runSentLocked(lock);
         if (!posted_.empty()) {
             out = std::move(posted_.front());
             posted_.pop_front();
             return;
         }
-        const bool woken =
-            wake_.wait_for(lock, idleInterval, [&] { return !sent_.empty() || !posted_.empty(); });
+        // Right after sent calls (which may have changed what the host shows) and then once
+        // an interval while nothing comes, so that a change reaches the screen at once.
+        const bool woken = !ran && wake_.wait_for(lock, idleInterval, [&] {
+            return !sent_.empty() || !posted_.empty();
+        });
         if (!woken && idle) {
             lock.unlock();
             idle();

@@ -43,8 +43,8 @@ public:
     void post(PostedMessage message);
 
     // Main thread: handles every sent message, then takes the next posted message into `out`.
-    // While nothing is posted it calls `idle` every `idleInterval` and keeps handling sent
-    // messages.
+    // While nothing is posted it calls `idle` right after handling sent messages and every
+    // `idleInterval` while none come, and keeps handling sent messages.
     void take(PostedMessage& out, const std::function<void()>& idle,
               std::chrono::milliseconds idleInterval);
 

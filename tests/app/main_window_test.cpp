@@ -11,11 +11,14 @@
 
 #include <QGuiApplication>
 #include <QPoint>
+#include <QProcess>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "app_controller.h"
 #include "case_name.h"
@@ -148,6 +151,33 @@ TEST_F(LabelWindow, FirstRunOpensAt50x50AndTakesTheSceneSize) {
     EXPECT_EQ(w.qmlWidget()->status(), QQuickWidget::Ready);
     w.show();
     EXPECT_EQ(w.qmlWidget()->rootObject()->size(), QSizeF(600, 520));
+}
+
+TEST(OwnerWindow, TheLabelWindowIsATransientOfTheHostWindowThePlugInNames) {
+    // Only a real window system keeps one window above another: an X server of the test's own.
+    const QString xvfbRun = QStandardPaths::findExecutable("xvfb-run");
+    if (xvfbRun.isEmpty() || QStandardPaths::findExecutable("xprop").isEmpty())
+        GTEST_SKIP() << "needs xvfb-run and xprop (scripts/setup installs them)";
+    QProcess peer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    peer.setProcessEnvironment(env);
+    peer.setProcessChannelMode(QProcess::MergedChannels);
+    peer.start(xvfbRun, {"-a", "-s", "-screen 0 1024x768x24", OWNER_WINDOW_PEER});
+    ASSERT_TRUE(peer.waitForFinished(60000)) << "the peer did not end in time";
+    const QString output = QString::fromLocal8Bit(peer.readAll());
+    EXPECT_EQ(peer.exitCode(), 0) << output.toStdString();
+}
+
+TEST_F(LabelWindow, WithoutAUsableHostWindowStandsAlone) {
+    for (const char* value : {"", "0", "not-a-window"}) {
+        qputenv("TESSALY_PARENT_WINDOW", value);
+        auto w = std::make_shared<MainWindow>(RunMode::Plugin, &controller);
+        w->initialize();
+        EXPECT_EQ(w->ownerWindow(), nullptr) << value;
+        EXPECT_TRUE(!w->windowHandle() || !w->windowHandle()->transientParent()) << value;
+    }
+    qunsetenv("TESSALY_PARENT_WINDOW");
 }
 
 struct PlacementCase {

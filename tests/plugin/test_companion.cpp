@@ -17,6 +17,7 @@
 //   crash                          ends at once by a signal, without closing anything
 //   exit:CODE                      ends at once with CODE, without closing anything
 //   touch:PATH / wait-file:PATH    create a file / wait until one exists
+//   env:NAME                       -> env:NAME=VALUE, the variable as the companion inherited it
 //
 // A request that fails is reported as error:TEXT and the script goes on. Every wait has a
 // deadline and an alarm ends the process in any case, so a plug-in waiting for it always ends.
@@ -153,6 +154,9 @@ struct Companion {
             } else if (verb == "touch") {
                 std::ofstream(line.substr(6)).put('\n');
                 note("touched");
+            } else if (verb == "env") {
+                const char* value = std::getenv(f.at(1).c_str());
+                note("env:" + f.at(1) + "=" + (value ? value : ""));
             } else if (verb == "wait-file") {
                 const std::string path = line.substr(10);
                 const auto deadline = std::chrono::steady_clock::now() + kDeadline;

@@ -54,6 +54,33 @@ TEST_F(Host, WalksLayersGroupsAndSiblingsBackToFront) {
     EXPECT_EQ(host.getNthLayer(2, &front), kBadArgumentError);
 }
 
+TEST_F(Host, ASiblingWalkStaysRightWhenTheMembersChangeUnderIt) {
+    const ArtId top = s.doc.layer(s.front)->group;
+    ArtHandle next;
+    ASSERT_EQ(host.getArtSibling(h(s.group), &next), 0);
+    ASSERT_EQ(next, h(s.c));
+    // New art in front of everything moves the others one place on; the walk must notice.
+    Art box;
+    box.type = ArtType::Path;
+    const ArtId added = s.doc.addArt(top, box, 0);
+    ASSERT_EQ(host.getArtSibling(h(s.c), &next), 0);
+    EXPECT_FALSE(next.valid()) << "still the last member";
+    ASSERT_EQ(host.getArtSibling(h(added), &next), 0);
+    EXPECT_EQ(next, h(s.group));
+    ASSERT_EQ(host.getArtSibling(h(s.group), &next), 0);
+    EXPECT_EQ(next, h(s.c));
+    // A walk through a long list visits every member once, in order.
+    for (int k = 0; k < 2000; ++k)
+        s.doc.addArt(top, box);
+    ArtHandle at = h(added);
+    int walked = 1;
+    while (at.valid()) {
+        ASSERT_EQ(host.getArtSibling(at, &at), 0);
+        walked += at.valid();
+    }
+    EXPECT_EQ(walked, static_cast<int>(s.doc.art(top)->members.size()));
+}
+
 TEST_F(Host, SelectionSetsHoldTheTopSelectedArtAndSelectedArtEverythingInside) {
     ASSERT_EQ(host.setArtUserAttr(h(s.group), ArtAttr::Selected, ArtAttr::Selected), 0);
     ASSERT_EQ(host.setArtUserAttr(h(s.raster), ArtAttr::Selected, ArtAttr::Selected), 0);

@@ -10,8 +10,14 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
 
 #include "batch.h"
 #include "canvas.h"
@@ -71,6 +77,17 @@ protected:
     void TearDown() override {
         loader.shutDown();
         window.reset();
+    }
+
+    // Puts the art named `name` into an envelope, as a label job does, and shows it.
+    ArtId envelopeAround(const QString& name) {
+        Document& doc = window->document();
+        doc.deselectAll();
+        doc.art(named(doc, name))->selected = true;
+        ArtId envelope = kNoArt;
+        EXPECT_EQ(doc.makeEnvelope(0, 0, &envelope), host::kNoError);
+        window->documentChanged();
+        return envelope;
     }
 
     // Where the document point (x, y) of the SVG's user space shows on the canvas.
@@ -236,46 +253,231 @@ TEST_F(WindowTest, SavedFilesOpenAgainAndFailuresKeepTheDocument) {
     EXPECT_EQ(window->artboardChooser()->count(), 1);
 }
 
-TEST_F(WindowTest, AJobsRepaintsDrawTheCanvasButLeaveUserInputWaiting) {
+// Runs the tiny plug-in's command, a stand-in for a label job, and calls `during` while it
+// runs, as the job's main-thread calls would be.
+void runDuringAJob(EaselHost& host, PluginLoader& loader, MainWindow& window,
+                   const std::function<void()>& during) {
+    ASSERT_TRUE(loader.load(TINY_GOOD));
+    QApplication::processEvents();
+    host.setAlertHandler([&](host::AlertIcon, const QString&, const QString& text) {
+        if (text.startsWith("go "))
+            during();
+    });
+    QAction* tiny = actionNamed(window.objectMenu(), "Tiny Command");
+    ASSERT_NE(tiny, nullptr);
+    tiny->trigger();
+}
+
+// Lets the event loop run for `ms`, as the progress loop does between a job's calls.
+void idle(int ms, EaselHost* host = nullptr) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (host)
+            ASSERT_EQ(host->serviceRepaints(), host::kNoError);
+        else
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 15);
+        QThread::msleep(15);
+    }
+}
+
+void pressKeys(QWindow* window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyPress, key, modifiers);
+    QWindowSystemInterface::handleKeyEvent(window, QEvent::KeyRelease, key, modifiers);
+}
+
+TEST_F(WindowTest, InputDuringAJobIsDroppedNotReplayedAfterwards) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QApplication::processEvents();
+    Document& doc = window->document();
+    // A committed change that Ctrl+Z would take back.
+    doc.beginCommand();
+    ASSERT_EQ(doc.dispose(named(doc, "back")), host::kNoError);
+    doc.endCommand();
+    window->documentChanged();
     Canvas* canvas = window->canvas();
-    const int painted = canvas->paintCount();
-
-    // A click on "apart" arrives from the window system while a plug-in's job runs.
-    const QPoint inWindow = canvas->mapTo(window.get(), onCanvas(230, 50));
     QWindow* handle = window->windowHandle();
     ASSERT_NE(handle, nullptr);
-    const QPoint global = handle->mapToGlobal(inWindow);
-    QWindowSystemInterface::handleMouseEvent(handle, inWindow, global, Qt::LeftButton,
-                                             Qt::LeftButton, QEvent::MouseButtonPress);
-    QWindowSystemInterface::handleMouseEvent(handle, inWindow, global, Qt::NoButton, Qt::LeftButton,
-                                             QEvent::MouseButtonRelease);
 
-    ASSERT_EQ(host.serviceRepaints(), host::kNoError);
-    EXPECT_GT(canvas->paintCount(), painted);
-    EXPECT_EQ(selectedNames(window->document()), QStringList{});
+    runDuringAJob(host, loader, *window, [&] {
+        // A click on "apart", Ctrl+Z and the quit shortcut arrive from the window system.
+        const QPoint inWindow = canvas->mapTo(window.get(), onCanvas(230, 50));
+        const QPoint global = handle->mapToGlobal(inWindow);
+        QWindowSystemInterface::handleMouseEvent(handle, inWindow, global, Qt::LeftButton,
+                                                 Qt::LeftButton, QEvent::MouseButtonPress);
+        QWindowSystemInterface::handleMouseEvent(handle, inWindow, global, Qt::NoButton,
+                                                 Qt::LeftButton, QEvent::MouseButtonRelease);
+        pressKeys(handle, Qt::Key_Z, Qt::ControlModifier);
+        pressKeys(handle, Qt::Key_Q, Qt::ControlModifier);
+        ASSERT_EQ(host.serviceRepaints(), host::kNoError);
+        // Taken from the window system and dropped, not left waiting.
+        EXPECT_EQ(QWindowSystemInterface::windowSystemEventsQueued(), 0);
+        EXPECT_TRUE(doc.selection().empty());
+        EXPECT_EQ(named(doc, "back"), kNoArt);
+    });
 
-    EXPECT_EQ(QWindowSystemInterface::windowSystemEventsQueued(), 2);
-
-    // Once the job is over the event loop delivers the click.
-    QDeadlineTimer deadline(10000);
-    while (window->document().selection().empty() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(selectedNames(window->document()), QStringList{"apart"});
+    idle(200);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(doc.selection().empty());
+    EXPECT_EQ(named(doc, "back"), kNoArt) << "Ctrl+Z typed during the job acted afterwards";
+    // Input after the job is the user's again.
+    pressKeys(handle, Qt::Key_Z, Qt::ControlModifier);
+    idle(100);
+    EXPECT_NE(named(doc, "back"), kNoArt);
 }
 
-TEST_F(WindowTest, ThePluginsRedrawRepaintsAndTheArtboardChooserSwitches) {
+TEST_F(WindowTest, ClosingDuringAJobIsRefusedWithAMessageAndNotDoneLater) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    bool closed = true;
+    runDuringAJob(host, loader, *window, [&] {
+        QWindowSystemInterface::handleCloseEvent(window->windowHandle());
+        ASSERT_EQ(host.serviceRepaints(), host::kNoError);
+        closed = !window->isVisible();
+        QMessageBox* busy = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                busy = box;
+        ASSERT_NE(busy, nullptr) << "no message says why the window stays";
+        EXPECT_TRUE(busy->text().contains("Finish or cancel")) << busy->text().toStdString();
+    });
+    EXPECT_FALSE(closed);
+    idle(200);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(WindowTest, AnIdleJobPaintsNothingAndAPaintNeedsAChange) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    Document& doc = window->document();
+    const ArtId envelope = envelopeAround("front");
+    ASSERT_NE(envelope, kNoArt);
+    Canvas* canvas = window->canvas();
+    canvas->finishPictures();
+    idle(100);
+
+    runDuringAJob(host, loader, *window, [&] {
+        // An idle second of the progress loop: repaint requests every 15 ms, no change.
+        const int before = canvas->paintCount();
+        idle(1000, &host);
+        EXPECT_EQ(canvas->paintCount(), before);
+        // A redraw without a change costs nothing either.
+        ASSERT_EQ(host.redrawDocument(), host::kNoError);
+        idle(100, &host);
+        EXPECT_EQ(canvas->paintCount(), before);
+
+        // A new mesh is on screen at the next repaint, first as the flat picture bent.
+        Mesh& mesh = doc.art(doc.art(envelope)->meshArt)->mesh;
+        mesh.vertex(1, 1).p += QPointF(20, 20);
+        ASSERT_EQ(host.redrawDocument(), host::kNoError);
+        ASSERT_EQ(host.serviceRepaints(), host::kNoError);
+        EXPECT_EQ(canvas->paintCount(), before + 1);
+        EXPECT_EQ(canvas->previewsShown(), 1);
+        // Then the exact bend, once, and nothing more.
+        QDeadlineTimer deadline(10000);
+        while (canvas->previewsShown() > 0 && !deadline.hasExpired())
+            idle(20, &host);
+        EXPECT_EQ(canvas->previewsShown(), 0);
+        const int settled = canvas->paintCount();
+        idle(300, &host);
+        EXPECT_EQ(canvas->paintCount(), settled);
+    });
+}
+
+TEST_F(WindowTest, ClosingWithUnsavedChangesAsksFirst) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    Document& doc = window->document();
+    EXPECT_FALSE(window->isWindowModified());
+    EXPECT_TRUE(window->close()) << "nothing to save, nothing to ask";
+    window->show();
+
+    doc.beginCommand();
+    ASSERT_EQ(doc.dispose(named(doc, "front")), host::kNoError);
+    doc.endCommand();
+    window->documentChanged();
+    EXPECT_TRUE(window->isWindowModified());
+    EXPECT_TRUE(window->windowTitle().contains("drawing.svg[*]"))
+        << window->windowTitle().toStdString();
+
+    // Answers the question that closing asks with `button`; records what was asked.
+    QString asked;
+    auto answer = [&](QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, [&asked, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            asked = box->text();
+            box->button(button)->click();
+        });
+    };
+    answer(QMessageBox::Cancel);
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(asked.contains("drawing.svg")) << asked.toStdString();
+    EXPECT_TRUE(window->isVisible());
+
+    // Undoing the change leaves nothing unsaved.
+    window->undo();
+    EXPECT_FALSE(window->isWindowModified());
+    window->redo();
+    EXPECT_TRUE(window->isWindowModified());
+
+    asked.clear();
+    answer(QMessageBox::Save);
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(asked.isEmpty());
+    EXPECT_FALSE(window->isWindowModified());
+    QString error;
+    Document saved;
+    ASSERT_TRUE(readSvgFile(drawing, &saved, &error)) << error.toStdString();
+    EXPECT_EQ(named(saved, "front"), kNoArt);
+}
+
+TEST_F(WindowTest, TheViewZoomsAboutAPointPansAndFitsAgain) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    Canvas* canvas = window->canvas();
+    ASSERT_TRUE(canvas->fitsToWindow());
+    const double fitted = canvas->zoom();
+    const QPointF anchor = onCanvas(95, 95);
+    canvas->zoomBy(2, anchor);
+    EXPECT_FALSE(canvas->fitsToWindow());
+    EXPECT_NEAR(canvas->zoom(), 2 * fitted, 1e-9);
+    const QPointF still = onCanvas(95, 95);
+    EXPECT_NEAR(still.x(), anchor.x(), 1.0);
+    EXPECT_NEAR(still.y(), anchor.y(), 1.0);
+    canvas->panBy(QPointF(30, -10));
+    const QPointF moved = onCanvas(95, 95);
+    EXPECT_NEAR(moved.x(), anchor.x() + 30, 1.0);
+    EXPECT_NEAR(moved.y(), anchor.y() - 10, 1.0);
+    // Clicks follow the view.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, onCanvas(230, 50));
+    EXPECT_EQ(selectedNames(window->document()), QStringList{"apart"});
+
+    canvas->fitToWindow();
+    EXPECT_NEAR(canvas->zoom(), fitted, 1e-9);
+    // Fitted, the view follows the window's size.
+    window->resize(1200, 800);
+    QApplication::processEvents();
+    EXPECT_GT(canvas->zoom(), fitted);
+}
+
+TEST_F(WindowTest, ThePluginsRedrawRepaintsWhatChangedAndTheArtboardChooserSwitches) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    Document& doc = window->document();
+    const ArtId envelope = envelopeAround("front");
+    ASSERT_NE(envelope, kNoArt);
+    window->canvas()->finishPictures();
     QApplication::processEvents();
     const int painted = window->canvas()->paintCount();
     ASSERT_EQ(host.redrawDocument(), host::kNoError);
     QApplication::processEvents();
+    EXPECT_EQ(window->canvas()->paintCount(), painted);
+    doc.art(doc.art(envelope)->meshArt)->mesh.vertex(0, 0).p += QPointF(-10, 0);
+    ASSERT_EQ(host.redrawDocument(), host::kNoError);
+    QApplication::processEvents();
     EXPECT_GT(window->canvas()->paintCount(), painted);
 
-    Document& doc = window->document();
     doc.addArtboard("Second", Rect{0, 0, 50, 50});
     window->documentChanged();
     QComboBox* chooser = window->artboardChooser();
