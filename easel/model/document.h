@@ -41,7 +41,7 @@ constexpr ArtId kNoArt = 0;
 // Art Easel keeps as its SVG source and draws through librsvg (filters, masks, patterns,
 // markers, text on a path): the host sees it as art of a type of its own, like any editor's
 // art from a plug-in it does not know.
-constexpr ArtType kKeptArt = static_cast<ArtType>(14);
+constexpr ArtType kKeptArt = ArtType::Foreign;
 
 struct GradientStop {
     double offset = 0;  // 0..1, not decreasing

@@ -68,8 +68,8 @@ struct Node : CssElement {
         const QString h = attrs.value(kXlinkNs, "href").toString();
         return (h.isEmpty() ? attr("href") : h).trimmed();
     }
-    QString prop(const QString& name) const {
-        auto it = decl.find(name);
+    QString prop(const QString& property) const {
+        auto it = decl.find(property);
         return it == decl.end() ? QString() : it->second;
     }
     QString allText() const {
@@ -140,16 +140,16 @@ std::unique_ptr<Node> parseXml(const QByteArray& raw) {
                 node->prefix = xml.prefix().toString();
                 node->attrs = xml.attributes();
                 node->line = xml.lineNumber();
-                Node* raw = node.get();
+                Node* made = node.get();
                 if (stack.empty()) {
                     root = std::move(node);
                 } else {
-                    raw->parent = stack.back();
+                    made->parent = stack.back();
                     if (!stack.back()->children.empty())
-                        raw->previous = stack.back()->children.back().get();
+                        made->previous = stack.back()->children.back().get();
                     stack.back()->children.push_back(std::move(node));
                 }
-                stack.push_back(raw);
+                stack.push_back(made);
                 break;
             }
             case QXmlStreamReader::EndElement:
@@ -511,10 +511,10 @@ std::optional<QColor> parseColor(const QString& text) {
     if (t.startsWith('#') && (t.size() == 5 || t.size() == 9)) {
         const int n = t.size() == 5 ? 1 : 2;
         auto part = [&](int k) {
-            QString h = t.mid(1 + k * n, n);
+            QString digits = t.mid(1 + k * n, n);
             if (n == 1)
-                h += h;
-            return h.toInt(nullptr, 16);
+                digits += digits;
+            return digits.toInt(nullptr, 16);
         };
         return QColor(part(0), part(1), part(2), part(3));
     }

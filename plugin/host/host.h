@@ -81,6 +81,7 @@ enum class ArtType : int16_t {
     Raster = 9,        // an embedded image
     Envelope = 10,     // art bent by a mesh; see makeEnvelopeFromSelection
     Mesh = 11,
+    Foreign = 14,      // art the host keeps and draws but does not take apart
 };
 
 // Art attribute bits, for getArtUserAttr and setArtUserAttr.

@@ -2,7 +2,7 @@
 // the drawing, selects its first Tessaly label, opens the view beside the window and saves the
 // screen. Not a test: run it under a display, e.g.
 //
-//   xvfb-run -a -s "-screen 0 1280x800x24" build/dev/tests/easel/window/cup_view_snapshot \
+//   xvfb-run -a -s "-screen 0 1280x800x24" build/dev/tests/easel/window/cup_view_snapshot
 //       label.svg out.png
 //
 // where label.svg holds a label made by a job (easel --batch ... --output label.svg).
