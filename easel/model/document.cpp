@@ -180,8 +180,10 @@ void Document::detach(const std::vector<ArtId>& ids) {
             leaving[a->parent].insert(id);
         a->parent = kNoArt;
     }
-    for (auto& [parent, gone] : leaving) {
-        if (Art* p = art(parent)) {
+    for (const auto& entry : leaving) {
+        // A named reference, not the pair's binding: C++17 lets no lambda capture a binding.
+        const std::set<ArtId>& gone = entry.second;
+        if (Art* p = art(entry.first)) {
             auto& m = p->members;
             m.erase(
                 std::remove_if(m.begin(), m.end(), [&](ArtId id) { return gone.count(id) > 0; }),
