@@ -76,19 +76,28 @@ std::string LocalSocketClientImpl::receive_MessageFromServer() {
     std::string message;
     for (;;) {
         DWORD read = 0;
-        if (ReadFile(handleOf(pipe), buffer, sizeof buffer, &read, nullptr)) {
-            message.append(buffer, read);
-            return message;
-        }
-        const DWORD error = GetLastError();
+        const BOOL whole = ReadFile(handleOf(pipe), buffer, sizeof buffer, &read, nullptr);
+        const DWORD error = whole ? ERROR_SUCCESS : GetLastError();
         // A server that disconnected the pipe has gone as much as one that closed it.
         if (error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED) {
             throw std::runtime_error("receive_MessageFromServer:Broken pipe");
         }
-        if (error != ERROR_MORE_DATA) {
+        if (error != ERROR_SUCCESS && error != ERROR_MORE_DATA) {
             return message;
         }
+        if (message.size() + read > kMaxMessageSize) {
+            // The rest of the message would be read as the next answers: this conversation is
+            // over, and closing our end tells the server so.
+            CloseHandle(handleOf(pipe));
+            pipe = kNoPipe;
+            connected = false;
+            raise_Error("receive_MessageFromServer:Message too long, more than %zu bytes",
+                        kMaxMessageSize);
+        }
         message.append(buffer, read);
+        if (whole) {
+            return message;
+        }
     }
 }
 

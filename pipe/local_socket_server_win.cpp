@@ -198,16 +198,25 @@ void LocalSocketServerImpl::read_MessagesFromClient() {
             DWORD read = 0;
             const BOOL started = ReadFile(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
                                           &read, &reading.record);
-            if (reading.finish(handle, started, read)) {
-                message.append(buffer.data(), read);
-                break;
+            const bool whole = reading.finish(handle, started, read);
+            if (!whole) {
+                const DWORD error = GetLastError();
+                if (error != ERROR_MORE_DATA) {
+                    raise_Error("ReadFile failed with error: %d, read: %d\n",
+                                static_cast<int>(error), static_cast<int>(read));
+                }
             }
-            const DWORD error = GetLastError();
-            if (error != ERROR_MORE_DATA) {
-                raise_Error("ReadFile failed with error: %d, read: %d\n", static_cast<int>(error),
-                            static_cast<int>(read));
+            // More than any real message: given up before it is buffered whole. The rest of it
+            // is still waiting in the pipe, so "more data" is the code of the refusal.
+            if (message.size() + read > kMaxMessageSize) {
+                raise_Error("ReadFile failed with error: %d, read: %d\n",
+                            static_cast<int>(ERROR_MORE_DATA),
+                            static_cast<int>(message.size() + read));
             }
             message.append(buffer.data(), read);
+            if (whole) {
+                break;
+            }
         }
         answer_MessageFromClient(message);
     }

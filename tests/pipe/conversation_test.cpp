@@ -111,7 +111,11 @@ TEST_F(Conversation, AMessageLargerThanTheLimitEndsTheConversationUnread) {
     const std::string outcome =
         converse({"connect", "request-size:" + std::to_string(16 * kMaxMessageSize)});
 
-    EXPECT_EQ(outcome.rfind("error:ReadFile failed with error: 90, read: ", 0), 0u) << outcome;
+    EXPECT_EQ(outcome.rfind("error:ReadFile failed with error: " +
+                                std::to_string(MESSAGE_TOO_LONG_ERROR) + ", read: ",
+                            0),
+              0u)
+        << outcome;
     const std::size_t read = std::stoul(outcome.substr(outcome.rfind(' ') + 1));
     EXPECT_GT(read, kMaxMessageSize);
     EXPECT_LE(read, kMaxMessageSize + kChunkSize);
@@ -126,7 +130,8 @@ TEST_F(Conversation, AnAnswerLargerThanTheLimitIsRefusedByTheClient) {
     });
     // The client gives up on the whole conversation: what follows is never taken as answers.
     EXPECT_EQ(converse({"connect", "request:big", "request:after"}),
-              "error:ReadFile failed with error: 32, read: 0\n");
+              "error:ReadFile failed with error: " + std::to_string(BROKEN_PIPE_ERROR) +
+                  ", read: 0\n");
     EXPECT_THAT(callback.messages(), ElementsAre("big"));
     EXPECT_THAT(peerReport(report),
                 ElementsAre("connected",
