@@ -220,11 +220,11 @@ private:
         const double c5 = c1 * c1 * c1 * c1 * c1;
         const double c10 = c5 * c5;
         const double c20 = c10 * c10;
-        const double spec = gloss * c20 * c20;
+        const double highlight = gloss * c20 * c20;
         // Surfaces seen edge-on darken a little, which rounds the body.
         const double facing = 0.85 + 0.15 * std::max(0.0, dot(n, view));
         const double k = (0.46 + 0.54 * diffuse) * light * facing;
-        auto channel = [&](double v) { return std::min(1.0, v * k + spec); };
+        auto channel = [&](double v) { return std::min(1.0, v * k + highlight); };
         return {channel(c.r), channel(c.g), channel(c.b), 1};
     }
 

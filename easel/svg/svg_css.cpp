@@ -173,9 +173,9 @@ bool StyleSheet::parseSelector(const QString& text, Selector* out) {
         }
     }
     finishSimple();
-    if (out->parts.empty() || !pendingJoin.isNull() && pendingJoin != ' ')
+    if (out->parts.empty() || (!pendingJoin.isNull() && pendingJoin != ' '))
         return false;
-    out->specificity = ids * 10000 + classes * 100 + types;
+    out->weight = ids * 10000 + classes * 100 + types;
     return true;
 }
 
@@ -214,9 +214,9 @@ void StyleSheet::add(const QString& text) {
             rules_.push_back(std::move(rule));
         }
     }
-    // Stable by specificity keeps the file's order among equals.
+    // Stable by selector weight keeps the file's order among equals.
     std::stable_sort(rules_.begin(), rules_.end(), [](const Rule& a, const Rule& b) {
-        return a.selector.specificity < b.selector.specificity;
+        return a.selector.weight < b.selector.weight;
     });
 }
 

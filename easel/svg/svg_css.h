@@ -1,7 +1,7 @@
 #pragma once
 
 // CSS style sheets as SVG files carry them in <style>: rules of selectors and declarations,
-// matched against the file's elements with CSS's precedence (specificity, then order, then
+// matched against the file's elements with CSS's precedence (selector weight, then order, then
 // !important). Selectors: type, universal, #id, .class, [attr], [attr=value], [attr~=value],
 // :first-child, and the descendant, child (>), adjacent (+) and sibling (~) combinators;
 // comments and at-rules (@media, @font-face, @import) are skipped. A rule whose selector
@@ -52,7 +52,7 @@ private:
     struct Selector {
         std::vector<Simple> parts;   // left to right
         std::vector<QChar> joiners;  // between parts: ' ', '>', '+', '~'
-        int specificity = 0;
+        int weight = 0;
     };
     struct Rule {
         Selector selector;

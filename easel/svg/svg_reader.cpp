@@ -535,7 +535,7 @@ std::optional<double> fraction(const QString& text) {
 }
 
 // The cascade for every element: presentation attributes, then the style sheets' rules by
-// specificity and order, then style="", then !important rules.
+// selector weight and order, then style="", then !important rules.
 void cascade(Node& node, const StyleSheet& sheet) {
     for (const QXmlStreamAttribute& a : node.attrs) {
         if (a.namespaceUri().isEmpty() && presentationAttributes().contains(a.name().toString()))

@@ -45,7 +45,7 @@ QRgb pixelAt(const Document& doc, int x, int y) {
     return image.pixel(x, y);
 }
 
-TEST(SvgStyleSheets, CascadeBySpecificityOrderAndImportance) {
+TEST(SvgStyleSheets, CascadeBySelectorWeightOrderAndImportance) {
     const Document doc =
         read(svg("<style>rect { fill: red } .a { fill: lime } #x { fill: blue } "
                  "g > .b { fill: #ff0 !important } /* comment */ .c { stroke: #000; "
