@@ -104,28 +104,23 @@ void fillTriangle(const Corner& a, const Corner& b, const Corner& c, const QImag
 
 }  // namespace
 
-void warpImage(const QImage& flat, const Rect& bounds, const MeshMap& map,
-               const QTransform& toDevice, QImage& target, int firstRow, int endRow,
-               int cellsPerPatch) {
-    if (flat.isNull() || target.isNull() || bounds.width() <= 0 || bounds.height() <= 0)
+void warpGrid(const QImage& picture, int columns, int rows, const GridPoint& devicePoint,
+              QImage& target, int firstRow, int endRow) {
+    if (picture.isNull() || target.isNull() || columns < 1 || rows < 1)
         return;
-    const QImage source = flat.format() == QImage::Format_ARGB32_Premultiplied
-                              ? flat
-                              : flat.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage source = picture.format() == QImage::Format_ARGB32_Premultiplied
+                              ? picture
+                              : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (endRow < 0 || endRow > target.height())
         endRow = target.height();
-    const int k = std::max(1, cellsPerPatch);
-    const int columns = map.mesh().columns() * k, rows = map.mesh().rows() * k;
     // Every grid point is mapped once, so that neighbouring cells meet exactly.
     std::vector<Corner> grid((columns + 1) * (rows + 1));
     for (int j = 0; j <= rows; ++j) {
         for (int i = 0; i <= columns; ++i) {
-            const QPointF flatPoint(bounds.x0 + bounds.width() * i / columns,
-                                    bounds.y0 + bounds.height() * j / rows);
+            const double u = double(i) / columns, v = double(j) / rows;
             Corner& c = grid[j * (columns + 1) + i];
-            c.device = toDevice.map(map.map(flatPoint));
-            c.source = QPointF(source.width() * double(i) / columns,
-                               source.height() * (1 - double(j) / rows));
+            c.device = devicePoint(u, v);
+            c.source = QPointF(source.width() * u, source.height() * v);
         }
     }
     // Written through the image's own memory, without detaching it: bands of one target are
@@ -143,6 +138,22 @@ void warpImage(const QImage& flat, const Rect& bounds, const MeshMap& map,
             fillTriangle(a, c, d, source, bits, bytesPerLine, width, firstRow, endRow);
         }
     }
+}
+
+void warpImage(const QImage& flat, const Rect& bounds, const MeshMap& map,
+               const QTransform& toDevice, QImage& target, int firstRow, int endRow,
+               int cellsPerPatch) {
+    if (bounds.width() <= 0 || bounds.height() <= 0)
+        return;
+    const int k = std::max(1, cellsPerPatch);
+    // The picture's top row is the bounds' top edge (y1): v runs down the picture.
+    warpGrid(
+        flat, map.mesh().columns() * k, map.mesh().rows() * k,
+        [&](double u, double v) {
+            return toDevice.map(
+                map.map(QPointF(bounds.x0 + bounds.width() * u, bounds.y1 - bounds.height() * v)));
+        },
+        target, firstRow, endRow);
 }
 
 }  // namespace easel

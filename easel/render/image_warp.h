@@ -5,12 +5,29 @@
 // picture it starts from; the exact bend (renderArt) replaces it once it is ready.
 
 #include <QImage>
+#include <QPointF>
 #include <QTransform>
+
+#include <functional>
 
 #include "mesh.h"
 #include "warp.h"
 
 namespace easel {
+
+// Where the point (u, v) of a picture lands on the target, in target pixels: u runs across the
+// picture from its left edge (0) to its right (1), v down from its top row (0) to its bottom (1).
+using GridPoint = std::function<QPointF(double u, double v)>;
+
+// Draws `picture` bent over `target` (Format_ARGB32_Premultiplied): the picture is cut into
+// `columns` x `rows` cells, each cell's corners are placed by `devicePoint` (called once per
+// grid point), and each cell is drawn as two flat triangles, sampled bilinearly and blended
+// over what the target holds. Triangles sharing an edge share no pixel. Only the rows
+// firstRow .. endRow - 1 of the target are touched (endRow < 0: to the bottom), so bands of one
+// target can be drawn on threads of their own at once; the target must then not share its
+// pixels with another image (detach it first). Runs on the calling thread.
+void warpGrid(const QImage& picture, int columns, int rows, const GridPoint& devicePoint,
+              QImage& target, int firstRow = 0, int endRow = -1);
 
 // Draws `flat`, a picture of the contents' bounds `bounds` (document points, y up, the
 // picture's top row at bounds.y1), bent through `map` over `target`, an image in

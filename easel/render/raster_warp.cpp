@@ -1,5 +1,7 @@
 #include "raster_warp.h"
 
+#include "image_warp.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -7,43 +9,6 @@
 namespace easel {
 
 namespace {
-
-// Bilinear sample of a premultiplied picture at (x, y) in pixel units (pixel centres at .5);
-// outside the picture counts as transparent.
-inline QRgb sample(const QImage& img, double x, double y) {
-    x -= 0.5;
-    y -= 0.5;
-    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-    const double fx = x - x0, fy = y - y0;
-    const int w = img.width(), h = img.height();
-    double acc[4] = {0, 0, 0, 0};
-    for (int k = 0; k < 4; ++k) {
-        const int px = x0 + (k & 1), py = y0 + (k >> 1);
-        if (px < 0 || py < 0 || px >= w || py >= h)
-            continue;
-        const double weight = ((k & 1) ? fx : 1 - fx) * ((k >> 1) ? fy : 1 - fy);
-        const QRgb c = reinterpret_cast<const QRgb*>(img.constScanLine(py))[px];
-        acc[0] += weight * qAlpha(c);
-        acc[1] += weight * qRed(c);
-        acc[2] += weight * qGreen(c);
-        acc[3] += weight * qBlue(c);
-    }
-    auto byte = [](double v) { return static_cast<int>(std::clamp(v + 0.5, 0.0, 255.0)); };
-    return qRgba(byte(acc[1]), byte(acc[2]), byte(acc[3]), byte(acc[0]));
-}
-
-// Source over, premultiplied.
-inline QRgb over(QRgb src, QRgb dst) {
-    const int a = qAlpha(src);
-    if (a == 255)
-        return src;
-    if (a == 0)
-        return dst;
-    const int k = 255 - a;
-    auto mix = [&](int s, int d) { return s + (d * k + 127) / 255; };
-    return qRgba(mix(qRed(src), qRed(dst)), mix(qGreen(src), qGreen(dst)),
-                 mix(qBlue(src), qBlue(dst)), mix(a, qAlpha(dst)));
-}
 
 struct Grid {
     int nx = 1, ny = 1;
@@ -113,62 +78,22 @@ QRect bentPixelBounds(const QRectF& sourceArea, const PointMap& bend, const QTra
                  QPoint(static_cast<int>(std::ceil(x1 + m)), static_cast<int>(std::ceil(y1 + m))));
 }
 
-void warpPicture(const QImage& sourceIn, const QRectF& sourceArea, const PointMap& bend,
+void warpPicture(const QImage& source, const QRectF& sourceArea, const PointMap& bend,
                  const QTransform& toPixels, QImage* target) {
-    if (sourceIn.isNull() || target->isNull() || sourceArea.isEmpty())
+    if (source.isNull() || target->isNull() || sourceArea.isEmpty())
         return;
-    const QImage source = sourceIn.format() == QImage::Format_ARGB32_Premultiplied
-                              ? sourceIn
-                              : sourceIn.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (target->format() != QImage::Format_ARGB32_Premultiplied)
         *target = target->convertToFormat(QImage::Format_ARGB32_Premultiplied);
     int nx = 1, ny = 1;
     cellCounts(sourceArea, bend, toPixels, &nx, &ny);
-    const Grid g = bentGrid(sourceArea, bend, toPixels, nx, ny);
-    const double su = double(source.width()) / nx, sv = double(source.height()) / ny;
-    const int tw = target->width(), th = target->height();
-
-    // One triangle: target corners a, b, c carry source pixel positions sa, sb, sc.
-    auto triangle = [&](QPointF a, QPointF b, QPointF c, QPointF sa, QPointF sb, QPointF sc) {
-        const double det = (b.x() - a.x()) * (c.y() - a.y()) - (c.x() - a.x()) * (b.y() - a.y());
-        if (std::abs(det) < 1e-12)
-            return;
-        const int px0 = std::max(0, static_cast<int>(std::floor(std::min({a.x(), b.x(), c.x()}))));
-        const int px1 =
-            std::min(tw - 1, static_cast<int>(std::ceil(std::max({a.x(), b.x(), c.x()}))));
-        const int py0 = std::max(0, static_cast<int>(std::floor(std::min({a.y(), b.y(), c.y()}))));
-        const int py1 =
-            std::min(th - 1, static_cast<int>(std::ceil(std::max({a.y(), b.y(), c.y()}))));
-        // Barycentric weights are affine in the pixel position: step them along a row.
-        const double eps = -1e-9;
-        for (int py = py0; py <= py1; ++py) {
-            QRgb* row = reinterpret_cast<QRgb*>(target->scanLine(py));
-            const double y = py + 0.5;
-            for (int px = px0; px <= px1; ++px) {
-                const double x = px + 0.5;
-                const double wb =
-                    ((x - a.x()) * (c.y() - a.y()) - (c.x() - a.x()) * (y - a.y())) / det;
-                const double wc =
-                    ((b.x() - a.x()) * (y - a.y()) - (x - a.x()) * (b.y() - a.y())) / det;
-                const double wa = 1 - wb - wc;
-                if (wa < eps || wb < eps || wc < eps)
-                    continue;
-                const QPointF s = sa * wa + sb * wb + sc * wc;
-                row[px] = over(sample(source, s.x(), s.y()), row[px]);
-            }
-        }
-    };
-    for (int j = 0; j < ny; ++j) {
-        for (int i = 0; i < nx; ++i) {
-            const QPointF p00 = g.pixels[j * (nx + 1) + i], p10 = g.pixels[j * (nx + 1) + i + 1];
-            const QPointF p01 = g.pixels[(j + 1) * (nx + 1) + i];
-            const QPointF p11 = g.pixels[(j + 1) * (nx + 1) + i + 1];
-            const QPointF s00(i * su, j * sv), s10((i + 1) * su, j * sv);
-            const QPointF s01(i * su, (j + 1) * sv), s11((i + 1) * su, (j + 1) * sv);
-            triangle(p00, p10, p11, s00, s10, s11);
-            triangle(p00, p11, p01, s00, s11, s01);
-        }
-    }
+    // Row 0 of the picture is the area's top edge (y1).
+    warpGrid(
+        source, nx, ny,
+        [&](double u, double v) {
+            return toPixels.map(bend(QPointF(sourceArea.left() + sourceArea.width() * u,
+                                             sourceArea.bottom() - sourceArea.height() * v)));
+        },
+        *target);
 }
 
 }  // namespace easel
