@@ -408,16 +408,18 @@ ArtId findLabelEnvelope(const Document& document, bool selectedOnly) {
     return last;
 }
 
-std::optional<FlatLabel> makeFlatLabel(const Document& document, ArtId envelope,
-                                       double pixelsPerPoint) {
+std::optional<Cup> labelCup(const Document& document, ArtId envelope) {
     const Art* art = document.art(envelope);
     if (!art || art->type != ArtType::Envelope)
         return std::nullopt;
     const std::optional<plugin::ConeRecord> record =
         plugin::decodeConeRecord(art->note.toStdString());
-    if (!record)
-        return std::nullopt;
-    std::optional<Cup> cup = Cup::fromRecord(*record);
+    return record ? Cup::fromRecord(*record) : std::nullopt;
+}
+
+std::optional<FlatLabel> makeFlatLabel(const Document& document, ArtId envelope,
+                                       double pixelsPerPoint) {
+    std::optional<Cup> cup = labelCup(document, envelope);
     if (!cup || !(pixelsPerPoint > 0))
         return std::nullopt;
 

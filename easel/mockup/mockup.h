@@ -34,6 +34,10 @@ namespace easel {
 // selected art), else, unless `selectedOnly`, the last one in the document.
 ArtId findLabelEnvelope(const Document& document, bool selectedOnly);
 
+// The container `envelope` wraps, from the cone it carries; nothing when it carries none or
+// the cone makes no container.
+std::optional<Cup> labelCup(const Document& document, ArtId envelope);
+
 // The label painted flat, with the container it wraps.
 struct FlatLabel {
     Cup cup;

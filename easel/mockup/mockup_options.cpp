@@ -143,10 +143,7 @@ bool writeMockupFile(const Document& document, ArtId envelope, const MockupOptio
         *error = QString("%1: cannot write: %2").arg(options.file, why);
         return false;
     };
-    const Art* art = document.art(envelope);
-    const std::optional<plugin::ConeRecord> record =
-        art ? plugin::decodeConeRecord(art->note.toStdString()) : std::nullopt;
-    const std::optional<Cup> cup = record ? Cup::fromRecord(*record) : std::nullopt;
+    const std::optional<Cup> cup = labelCup(document, envelope);
     if (!cup)
         return fail(
             "the label's cone makes no container to show (a disk without height, or "

@@ -54,10 +54,7 @@ void CupView::paintEvent(QPaintEvent*) {
         const ArtId envelope = document ? findLabelEnvelope(*document, true) : kNoArt;
         flat_.reset();
         if (envelope != kNoArt) {
-            const Art* art = document->art(envelope);
-            const std::optional<plugin::ConeRecord> record =
-                plugin::decodeConeRecord(art->note.toStdString());
-            if (const std::optional<Cup> cup = record ? Cup::fromRecord(*record) : std::nullopt) {
+            if (const std::optional<Cup> cup = labelCup(*document, envelope)) {
                 flatResolution_ = flatResolutionFor(*cup, pixels);
                 flat_ = makeFlatLabel(*document, envelope, flatResolution_);
                 ++flatPaints_;
