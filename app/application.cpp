@@ -48,8 +48,6 @@ int Application::run() {
     // The label window or the installer window: the window picks its scene from the mode.
     std::shared_ptr<MainWindow> window = controller->mainWindow();
     window->initialize();
-    // The driver's choice must be in place before the window's first frame.
-    initializer_->finishOpenGLSelection();
     window->show();
     const int code = exec();
     // The controller's shutdown destroys the window (which then stores its position).

@@ -14,6 +14,7 @@
 #include "command_line.h"
 #include "installer_child.h"
 #include "logger.h"
+#include "main_window.h"
 #include "opengl_selection.h"
 #include "plugins_installer.h"
 #include "qt_error_handling.h"
@@ -92,12 +93,12 @@ void GlobalInitializer::initialize(const std::shared_ptr<Application>&) {
         // such a run's start.
         toolbox::logstream(toolbox::log_level::information)
             << "GPUBlacklist: a scripted job draws nothing, the OpenGL driver is not probed";
-    } else if (mode != RunMode::InstallerCommandLine && opengl_selection_in_background()) {
-        // Read here: the selection's thread must not make objects of this one's.
-        const QString driver = Settings().get("OpenGLDriver", QString()).toString();
-        openGLSelection_ = std::make_unique<toolbox::gpu::BackgroundOpenGLSelection>(
-            toolbox::gpu::create_NativeOpenGLProbe(), [driver] { return driver; },
-            toolbox::gpu::system_facts(), log);
+    } else if (auto probe =
+                   mode != RunMode::InstallerCommandLine ? background_opengl_probe() : nullptr) {
+        // Started once the window's first frame is shown. Loading a driver costs as much as
+        // loading the scene, and on a machine of two cores even a helper process doing it
+        // alongside delays that frame by a good part.
+        pendingProbe_ = std::move(probe);
     } else {
         // May set variables that Qt reads only when the first window's context is made, so
         // it must come before any window.
@@ -121,13 +122,27 @@ void GlobalInitializer::initialize(const std::shared_ptr<Application>&) {
         // In RunMode::Plugin this connects to the plug-in, before any window or QML exists.
         std::shared_ptr<AppController> controller = AppController::instance();
         if (!isScriptedRun()) {
-            controller->mainWindow();
+            const std::shared_ptr<MainWindow> window = controller->mainWindow();
+            if (pendingProbe_) {
+                connect(window.get(), &MainWindow::firstFrameShown, this,
+                        &GlobalInitializer::startOpenGLSelection);
+            }
         }
     }
 }
 
-void GlobalInitializer::finishOpenGLSelection() {
-    if (openGLSelection_) {
-        openGLSelection_->finish();
+void GlobalInitializer::startOpenGLSelection() {
+    if (!pendingProbe_) {
+        return;
     }
+    // Read here: the selection's thread must not make objects of this one's.
+    const QString driver = Settings().get("OpenGLDriver", QString()).toString();
+    openGLSelection_ = std::make_unique<toolbox::gpu::BackgroundOpenGLSelection>(
+        std::move(pendingProbe_), [driver] { return driver; }, toolbox::gpu::system_facts(),
+        toolbox::logger::instance(),
+        [this] {
+            // Applied on this thread, between two events of its loop.
+            QMetaObject::invokeMethod(
+                this, [this] { openGLSelection_->finish(); }, Qt::QueuedConnection);
+        });
 }

@@ -8,8 +8,14 @@
 // wires error dispatch and Qt's messages into it, writes the start-up entries and, in the
 // window modes, creates the job controller (which connects to the plug-in in RunMode::Plugin).
 //
-// Destruction ends the job controller (the plug-in hears the close line) and detaches Qt's
-// messages from the log. It must happen while the application object still lives.
+// Where the platform allows (`background_opengl_probe`), the OpenGL driver selection starts
+// once the window's first frame is shown and runs in the background; its choice is applied on
+// the main thread, from the event loop, whenever it is made. A window that never shows a frame
+// leaves it unprobed.
+//
+// Destruction waits for a selection still running, ends the job controller (the plug-in hears
+// the close line) and detaches Qt's messages from the log. It must happen while the
+// application object still lives.
 
 #include <future>
 #include <memory>
@@ -19,7 +25,8 @@
 class Application;
 namespace toolbox::gpu {
 class BackgroundOpenGLSelection;
-}
+class INativeOpenGLProbe;
+}  // namespace toolbox::gpu
 
 class GlobalInitializer : public QObject {
 public:
@@ -30,12 +37,10 @@ public:
     // Throws what naming the log or connecting to the plug-in throws.
     void initialize(const std::shared_ptr<Application>& application);
 
-    // Waits for an OpenGL driver selection that `initialize` left running in the background
-    // and applies its choice. Called by the window modes once the scene is loaded and before
-    // the window is shown; does nothing when the selection already ran or was skipped.
-    void finishOpenGLSelection();
-
 private:
+    void startOpenGLSelection();
+
+    std::unique_ptr<toolbox::gpu::INativeOpenGLProbe> pendingProbe_;
     std::unique_ptr<toolbox::gpu::BackgroundOpenGLSelection> openGLSelection_;
     std::future<void> imagePlugins_;  // loading the image format plug-ins ahead of the scene
 };

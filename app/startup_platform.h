@@ -2,8 +2,12 @@
 
 // What start-up needs of the operating system before Qt is running.
 
+#include <memory>
+
 #include <QIcon>
 #include <QStringList>
+
+#include "native_opengl_probe.h"
 
 // The program's arguments as texts, program path first. Taken from the system where argv
 // would lose characters; here argv is already UTF-8.
@@ -17,11 +21,15 @@ void attach_parent_console();
 // file itself (on Windows, the executable's icon resource). Needs the scenes' resources.
 QIcon application_icon();
 
-// Whether the OpenGL driver selection may run while the scene loads, finishing just before
-// the window is shown. Here Qt's platform code never reads the variables it sets, and the
-// probe needs no window of this thread; on Windows the selection keeps its place before any
-// window exists.
-bool opengl_selection_in_background();
+// The probe for an OpenGL driver selection that may run in the background while the window
+// is already up, its choice applied whenever it is made; or null where the selection must
+// keep its place before any window. Here Qt's platform code never reads the variables the
+// selection sets. The probe runs in a helper program of its own: loading the driver inside
+// this process would hold the dynamic loader's lock against every library the window still
+// loads, and a driver that crashes while probed takes only the helper with it. On Windows the
+// selection steers Qt's choice of OpenGL when the first window is made, and the probe needs a
+// window of the main thread.
+std::unique_ptr<toolbox::gpu::INativeOpenGLProbe> background_opengl_probe();
 
 // Keeps the program alive when the console it writes its log lines to has gone: the editor
 // that started it passes on its own standard output and error, and whoever read those (a

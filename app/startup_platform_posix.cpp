@@ -1,9 +1,12 @@
 #include "startup_platform.h"
 
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QPixmap>
 
 #include <csignal>
+
+#include "opengl_probe_helper.h"
 
 QStringList process_arguments(int argc, char** argv) {
     QStringList arguments;
@@ -28,8 +31,9 @@ QIcon application_icon() {
     return icon;
 }
 
-bool opengl_selection_in_background() {
-    return true;
+std::unique_ptr<toolbox::gpu::INativeOpenGLProbe> background_opengl_probe() {
+    return toolbox::gpu::create_HelperOpenGLProbe(QCoreApplication::applicationDirPath() +
+                                                  "/tessaly-opengl-probe");
 }
 
 void survive_closed_console() {

@@ -18,9 +18,9 @@ QIcon application_icon() {
     return QIcon();
 }
 
-bool opengl_selection_in_background() {
+std::unique_ptr<toolbox::gpu::INativeOpenGLProbe> background_opengl_probe() {
     // The selection steers Qt's platform code, which reads it when the first window is made.
-    return false;
+    return nullptr;
 }
 
 void survive_closed_console() {

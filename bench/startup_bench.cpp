@@ -1,10 +1,10 @@
 // How long the label window takes to show its scene, against a bare Qt Quick widget program
 // (bare_quick_app) started the same way in the same run: each is started with
 // start_ChildProcess and timed until it says "Main window is shown" on standard output, then
-// stopped. Tessaly is served as the plug-in would serve it (artwork 300 x 120 pt in a
-// millimetre document), in a temporary folder and settings of its own. The two alternate, so
-// that both see the same state of the machine; the counter `ratio` is Tessaly's mean over the
-// bare program's. Run it the way the window is to be measured, for example
+// stopped, and whatever it left running has ended. Tessaly is served as the plug-in would serve it
+// (artwork 300 x 120 pt in a millimetre document), in a temporary folder and settings of its own.
+// The two alternate, so that both see the same state of the machine; the counter `ratio` is
+// Tessaly's mean over the bare program's. Run it the way the window is to be measured, for example
 //
 //   xvfb-run -a -s "-screen 0 1280x900x24" build/release/bench/startup_bench
 //   QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software build/release/bench/startup_bench
@@ -12,8 +12,11 @@
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -43,6 +46,20 @@ public:
 private:
     tessaly::test::FakePlugin::Handler plugin_ = tessaly::test::sensiblePlugin(300);
 };
+
+// Waits (at most 10 s) until the programs that a stopped child left running have ended, so
+// that the next start does not share the machine with them. They are ours to wait for, as
+// this process is made their subreaper.
+void awaitOrphans() {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+        const pid_t pid = ::waitpid(-1, nullptr, WNOHANG);
+        if (pid < 0 && errno == ECHILD)
+            return;
+        if (pid <= 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
 
 // Starts `program` with its standard output into a pipe of ours, and returns how long it
 // took to say that its window is shown. Stops it afterwards and waits for it to end.
@@ -91,6 +108,7 @@ Clock::duration timeToShown(const std::string& program, const std::vector<std::s
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     if (served.valid())
         served.wait();
+    awaitOrphans();
     ::close(out[0]);
     if (shown == Clock::time_point{})
         throw std::runtime_error(program + " never showed its window; it said:\n" + seen);
@@ -118,6 +136,9 @@ Clock::duration bareWindow() {
 void BM_LabelWindowShownOverBareQuickWidget(benchmark::State& state) {
     QTemporaryDir dir;
     tessaly::test::usePrivateFolders(dir.path());
+    // Tessaly starts helpers of its own (the OpenGL probe, once its window is shown), which
+    // outlive it when it is stopped at that moment.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
 
     // Once each before timing: the first start of a program reads it from disk.
     bareWindow();

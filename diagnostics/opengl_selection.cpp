@@ -186,12 +186,19 @@ void select_opengl_driver(const std::function<QString()>& configured_driver) {
 
 BackgroundOpenGLSelection::BackgroundOpenGLSelection(std::unique_ptr<INativeOpenGLProbe> probe,
                                                      std::function<QString()> configured_driver,
-                                                     SystemFacts system, logger& log)
-    : decided_(std::async(std::launch::async, [probe = std::move(probe),
-                                               configured_driver = std::move(configured_driver),
-                                               system = std::move(system), &log] {
-          return decide_opengl_driver(*probe, configured_driver, system, log);
-      })) {}
+                                                     SystemFacts system, logger& log,
+                                                     std::function<void()> decided)
+    : decided_(
+          std::async(std::launch::async,
+                     [probe = std::move(probe), configured_driver = std::move(configured_driver),
+                      system = std::move(system), &log, decided = std::move(decided)] {
+                         const std::optional<Workaround> code =
+                             decide_opengl_driver(*probe, configured_driver, system, log);
+                         if (decided) {
+                             decided();
+                         }
+                         return code;
+                     })) {}
 
 BackgroundOpenGLSelection::~BackgroundOpenGLSelection() {
     try {

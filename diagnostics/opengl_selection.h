@@ -74,17 +74,18 @@ void apply_workaround(Workaround code);
 // The procedure as start-up runs it: the system's probe, the process's log.
 void select_opengl_driver(const std::function<QString()>& configured_driver);
 
-// The procedure for where nothing that Qt does before the first window is shown depends on
-// its variables: `probe` and the choice run on a thread of their own, started at
-// construction, and log to `log` from there; `finish` waits for them and sets the variables
-// on the calling thread. `configured_driver` is called on that thread, so it must not touch
-// objects of the caller's; `log` must outlive the selection. Destruction finishes when nobody
-// did.
+// The procedure for where nothing that Qt does depends on its variables: `probe` and the
+// choice run on a thread of their own, started at construction, and log to `log` from there;
+// `finish` waits for them and sets the variables on the calling thread. `configured_driver`
+// is called on that thread, so it must not touch objects of the caller's; `log` must outlive
+// the selection. `decided`, when given, is called on that thread once the choice is made,
+// so that the caller can have `finish` run without waiting (by posting it to its own thread);
+// it must not call `finish` itself. Destruction finishes when nobody did.
 class BackgroundOpenGLSelection {
 public:
     BackgroundOpenGLSelection(std::unique_ptr<INativeOpenGLProbe> probe,
                               std::function<QString()> configured_driver, SystemFacts system,
-                              logger& log);
+                              logger& log, std::function<void()> decided = {});
     ~BackgroundOpenGLSelection();
     BackgroundOpenGLSelection(const BackgroundOpenGLSelection&) = delete;
     BackgroundOpenGLSelection& operator=(const BackgroundOpenGLSelection&) = delete;

@@ -28,6 +28,7 @@
 namespace {
 
 using tessaly::test::TessalyProcess;
+using ::testing::ContainsRegex;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -267,7 +268,9 @@ TEST(TessalyLabelWindow, ItsSceneAsksForTheArtworkAndPreviewsTheStartingCone) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!shown && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            shown = job.kinds().size() >= 2 && log().contains("Main window is shown");
+            const QString text = log();
+            shown = job.kinds().size() >= 2 && text.contains("Main window is shown") &&
+                    (text.contains("GPU workaround") || text.contains("GPUBlacklist"));
         }
         ::kill(static_cast<pid_t>(pid), SIGTERM);
     });
@@ -289,10 +292,12 @@ TEST(TessalyLabelWindow, ItsSceneAsksForTheArtworkAndPreviewsTheStartingCone) {
         }
     }
     EXPECT_EQ(errors.toStdString(), "");
-    // The OpenGL driver was probed while the scene loaded, and its choice made before the
-    // window showed its first frame.
+    // The OpenGL driver was probed, by the helper program, only once the window showed its
+    // first frame, and the selection logged its choice as ever.
     EXPECT_TRUE(shown) << run.log.toStdString();
-    EXPECT_THAT(run.log.toStdString(), HasSubstr("Hardware OpenGL specs:"));
+    const std::string log = run.log.toStdString();
+    EXPECT_THAT(log, ContainsRegex("Main window is shown\n(.*\n)*.*Hardware OpenGL specs:"));
+    EXPECT_THAT(log, ContainsRegex("(No GPU workaround is required|Applying GPU workaround)"));
 }
 
 // The editor dies at some moment of the label window's start: while the scene loads and its

@@ -3,18 +3,23 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QByteArray>
 
 #include "case_name.h"
+#include "temp_env.h"
 
 namespace toolbox::gpu {
 namespace {
+
+using tessaly::test::ScopedVariable;
 
 // Answers with a fixed driver, or fails as a machine without the native library does.
 class FakeProbe : public INativeOpenGLProbe {
@@ -33,34 +38,6 @@ public:
 
 private:
     std::optional<DriverInfo> driver_;
-};
-
-// Sets (or unsets, for null) one variable of this process for a test and restores it after.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : name_(name) {
-        if (qEnvironmentVariableIsSet(name)) {
-            old_ = qgetenv(name);
-        }
-        if (value) {
-            qputenv(name, value);
-        } else {
-            qunsetenv(name);
-        }
-    }
-    ~ScopedVariable() {
-        if (old_) {
-            qputenv(name_, *old_);
-        } else {
-            qunsetenv(name_);
-        }
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<QByteArray> old_;
 };
 
 std::optional<std::string> variable(const char* name) {
@@ -312,6 +289,29 @@ TEST(BackgroundOpenGLSelection, ProbesWhileTheCallerGoesOnAndAppliesOnFinish) {
     EXPECT_EQ(variable("QT_OPENGL"), "software");
     EXPECT_THAT(console.str(), ::testing::HasSubstr("Applying GPU workaround: Software\n"));
     EXPECT_EQ(selection.finish(), Workaround::Software) << "a second finish changes nothing";
+}
+
+// Told when the choice is made, on the selection's thread, the caller can finish without
+// waiting; the variables still change only then, on the caller's thread.
+TEST(BackgroundOpenGLSelection, SaysWhenDecidedSoThatFinishingNeverWaits) {
+    ScopedVariable qtOpenGL("QT_OPENGL", nullptr);
+    std::ostringstream console;
+    logger log{console};
+    std::promise<void> open;
+    std::promise<std::thread::id> decided;
+    BackgroundOpenGLSelection selection(
+        std::make_unique<GatedProbe>(open.get_future().share(), kGdi), [] { return QString(); },
+        SystemFacts{}, log, [&] { decided.set_value(std::this_thread::get_id()); });
+
+    std::future<std::thread::id> told = decided.get_future();
+    EXPECT_EQ(told.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout)
+        << "told before the probe answered";
+    open.set_value();
+    ASSERT_EQ(told.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_NE(told.get(), std::this_thread::get_id());
+    EXPECT_EQ(variable("QT_OPENGL"), std::nullopt) << "set before finish";
+    EXPECT_EQ(selection.finish(), Workaround::Software);
+    EXPECT_EQ(variable("QT_OPENGL"), "software");
 }
 
 TEST(BackgroundOpenGLSelection, AFailedProbeSetsNothing) {

@@ -1,14 +1,17 @@
 #pragma once
 
-// Points the user's temporary folder ($TMPDIR) and state folder ($XDG_STATE_HOME) at a fresh
-// folder for one test and restores them afterwards, so tests running side by side never share
-// a log folder.
+// Environment variables set for one test and restored afterwards.
+//
+// ScopedTempRoot points the user's temporary folder ($TMPDIR) and state folder
+// ($XDG_STATE_HOME) at a fresh folder, so tests running side by side never share a log folder.
 
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#include <QByteArray>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 namespace tessaly::test {
 
@@ -40,6 +43,34 @@ private:
     static constexpr const char* kNames[2] = {"TMPDIR", "XDG_STATE_HOME"};
     QTemporaryDir dir_;
     std::optional<std::string> old_[2];
+};
+
+// Sets (or unsets, for null) one variable of this process for a test and restores it after.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (qEnvironmentVariableIsSet(name)) {
+            old_ = qgetenv(name);
+        }
+        if (value) {
+            qputenv(name, value);
+        } else {
+            qunsetenv(name);
+        }
+    }
+    ~ScopedVariable() {
+        if (old_) {
+            qputenv(name_, *old_);
+        } else {
+            qunsetenv(name_);
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<QByteArray> old_;
 };
 
 }  // namespace tessaly::test
