@@ -62,12 +62,14 @@ GlobalInitializer::GlobalInitializer(int argc, char** argv) {
 }
 
 GlobalInitializer::~GlobalInitializer() {
+    // The plug-in hears the close line first: a probe still running (it starts with the first
+    // frame, and a hung driver keeps it up to its deadline) must not hold up the editor.
+    AppController::releaseInstance();
     // A start that failed before its window still lets these end before the log does.
     openGLSelection_.reset();
     if (imagePlugins_.valid()) {
         imagePlugins_.wait();
     }
-    AppController::releaseInstance();
     toolbox::remove_qt_message_handler();
 }
 

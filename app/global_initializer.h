@@ -13,8 +13,8 @@
 // the main thread, from the event loop, whenever it is made. A window that never shows a frame
 // leaves it unprobed.
 //
-// Destruction waits for a selection still running, ends the job controller (the plug-in hears
-// the close line) and detaches Qt's messages from the log. It must happen while the
+// Destruction ends the job controller (the plug-in hears the close line), then waits for a
+// selection still running, and detaches Qt's messages from the log. It must happen while the
 // application object still lives.
 
 #include <future>
