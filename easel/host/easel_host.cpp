@@ -381,44 +381,40 @@ Error EaselHost::getFirstArtOfLayer(LayerHandle layer, ArtHandle* group) {
     return kNoError;
 }
 
-Error EaselHost::getArtName(ArtHandle art, std::string* name) {
+Error EaselHost::getArtText(ArtHandle art, QString Art::*field, std::string* text) {
     Error e = kNoError;
     const Art* a = findArt(art, &e);
     if (!a)
         return e;
-    *name = a->name.toStdString();
+    *text = (a->*field).toStdString();
     return kNoError;
+}
+
+Error EaselHost::setArtText(ArtHandle art, QString Art::*field, const char* text) {
+    if (!text)
+        return kBadArgumentError;
+    Error e = kNoError;
+    Art* a = findArt(art, &e);
+    if (!a)
+        return e;
+    a->*field = QString::fromUtf8(text);
+    return kNoError;
+}
+
+Error EaselHost::getArtName(ArtHandle art, std::string* name) {
+    return getArtText(art, &Art::name, name);
 }
 
 Error EaselHost::setArtName(ArtHandle art, const char* name) {
-    if (!name)
-        return kBadArgumentError;
-    Error e = kNoError;
-    Art* a = findArt(art, &e);
-    if (!a)
-        return e;
-    a->name = QString::fromUtf8(name);
-    return kNoError;
+    return setArtText(art, &Art::name, name);
 }
 
 Error EaselHost::getArtNote(ArtHandle art, std::string* note) {
-    Error e = kNoError;
-    const Art* a = findArt(art, &e);
-    if (!a)
-        return e;
-    *note = a->note.toStdString();
-    return kNoError;
+    return getArtText(art, &Art::note, note);
 }
 
 Error EaselHost::setArtNote(ArtHandle art, const char* note) {
-    if (!note)
-        return kBadArgumentError;
-    Error e = kNoError;
-    Art* a = findArt(art, &e);
-    if (!a)
-        return e;
-    a->note = QString::fromUtf8(note);
-    return kNoError;
+    return setArtText(art, &Art::note, note);
 }
 
 Error EaselHost::isArtClipping(ArtHandle art, bool* clipping) {

@@ -163,6 +163,9 @@ private:
     Art* findArt(ArtHandle handle, Error* error);
     Art* findArt(ArtHandle handle, plugin::host::ArtType type, Error* error);
     const Layer* findLayer(LayerHandle handle, Error* error);
+    // An art object's name or note, read into or set from UTF-8 text.
+    Error getArtText(ArtHandle art, QString Art::*field, std::string* text);
+    Error setArtText(ArtHandle art, QString Art::*field, const char* text);
     MeshVertex* findVertex(MeshVertexHandle handle, VertexRef* ref, Error* error);
     Error changeGrid(ArtHandle mesh, const std::function<Error(Mesh&)>& change);
 

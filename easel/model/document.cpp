@@ -456,13 +456,11 @@ void Document::endCommand() {
         return;
     if (state_ != begin_) {
         if (!silent_) {
-            undo_.push_back(std::move(begin_));
-            undoMarks_.push_back(mark_);
+            undo_.push_back({std::move(begin_), mark_});
         }
         mark_ = nextMark_++;
         // Redoing would now throw away this command's changes.
         redo_.clear();
-        redoMarks_.clear();
     }
     begin_ = DocumentState{};
     silent_ = false;
@@ -482,28 +480,22 @@ Error Document::undoChanges() {
     return kNoError;
 }
 
-bool Document::undo() {
-    if (inCommand() || undo_.empty())
+bool Document::step(std::vector<HistoryStep>& from, std::vector<HistoryStep>& to) {
+    if (inCommand() || from.empty())
         return false;
-    redo_.push_back(std::move(state_));
-    state_ = std::move(undo_.back());
-    undo_.pop_back();
-    redoMarks_.push_back(mark_);
-    mark_ = undoMarks_.back();
-    undoMarks_.pop_back();
+    to.push_back({std::move(state_), mark_});
+    state_ = std::move(from.back().state);
+    mark_ = from.back().mark;
+    from.pop_back();
     return true;
 }
 
+bool Document::undo() {
+    return step(undo_, redo_);
+}
+
 bool Document::redo() {
-    if (inCommand() || redo_.empty())
-        return false;
-    undo_.push_back(std::move(state_));
-    state_ = std::move(redo_.back());
-    redo_.pop_back();
-    undoMarks_.push_back(mark_);
-    mark_ = redoMarks_.back();
-    redoMarks_.pop_back();
-    return true;
+    return step(redo_, undo_);
 }
 
 }  // namespace easel

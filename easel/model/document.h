@@ -273,8 +273,16 @@ public:
     uint64_t historyMark() const { return mark_; }
 
 private:
+    // A place in the history: the document as it was there, and its mark.
+    struct HistoryStep {
+        DocumentState state;
+        uint64_t mark = 0;
+    };
+
     void collectSelection(ArtId id, bool all, bool inside, std::vector<ArtId>& out) const;
     void eraseTree(ArtId id);
+    // Goes to the top step of `from`, leaving the present on `to`.
+    bool step(std::vector<HistoryStep>& from, std::vector<HistoryStep>& to);
 
     DocumentState state_;
     // Ids are never reused, not even after undo, so that a handle to art that undo took away
@@ -283,12 +291,10 @@ private:
     int depth_ = 0;
     bool silent_ = false;
     DocumentState begin_;
-    std::vector<DocumentState> undo_;
-    std::vector<DocumentState> redo_;
+    std::vector<HistoryStep> undo_;
+    std::vector<HistoryStep> redo_;
     uint64_t mark_ = 0;
     uint64_t nextMark_ = 1;
-    std::vector<uint64_t> undoMarks_;
-    std::vector<uint64_t> redoMarks_;
 };
 
 }  // namespace easel

@@ -10,10 +10,13 @@
 #include <QTemporaryDir>
 
 #include "fixture.h"
+#include "read_document.h"
 #include "svg.h"
 
 namespace easel {
 namespace {
+
+using fixture::readDocument;
 
 // A page of 100 x 50 points whose user unit is one point: at 72 dpi, SVG user coordinates are
 // pixel coordinates.
@@ -25,13 +28,6 @@ QByteArray page(const QString& body) {
                "viewBox=\"0 0 100 50\" width=\"100pt\" height=\"50pt\">%1</svg>")
         .arg(body)
         .toUtf8();
-}
-
-Document read(const QByteArray& data, const QString& baseDir = {}) {
-    Document doc;
-    QString error;
-    EXPECT_TRUE(readSvg(data, "test.svg", baseDir, &doc, &error)) << error.toStdString();
-    return doc;
 }
 
 QImage render(const Document& doc) {
@@ -73,7 +69,7 @@ QImage quadrants() {
 }
 
 TEST(Renderer, FillsWithTheFillRuleAndStrokesWithWidthCapAndOpacity) {
-    const QImage image = render(read(page(
+    const QImage image = render(readDocument(page(
         "<path fill=\"red\" fill-rule=\"evenodd\" d=\"M2 2H22V22H2Z M7 7H17V17H7Z\"/>"
         "<path fill=\"red\" d=\"M26 2H46V22H26Z M31 7H41V17H31Z\"/>"
         "<path fill=\"none\" stroke=\"blue\" stroke-width=\"10\" d=\"M60 10H90\"/>"
@@ -93,11 +89,11 @@ TEST(Renderer, FillsWithTheFillRuleAndStrokesWithWidthCapAndOpacity) {
 }
 
 TEST(Renderer, ClipsToTheClippingPathWithinTheOuterClip) {
-    const QImage image = render(
-        read(page("<defs><clipPath id=\"left\"><rect width=\"50\" height=\"50\"/></clipPath>"
-                  "<clipPath id=\"disc\"><circle cx=\"45\" cy=\"25\" r=\"15\"/></clipPath></defs>"
-                  "<g clip-path=\"url(#left)\"><g clip-path=\"url(#disc)\">"
-                  "<rect width=\"100\" height=\"50\" fill=\"lime\"/></g></g>")));
+    const QImage image = render(readDocument(
+        page("<defs><clipPath id=\"left\"><rect width=\"50\" height=\"50\"/></clipPath>"
+             "<clipPath id=\"disc\"><circle cx=\"45\" cy=\"25\" r=\"15\"/></clipPath></defs>"
+             "<g clip-path=\"url(#left)\"><g clip-path=\"url(#disc)\">"
+             "<rect width=\"100\" height=\"50\" fill=\"lime\"/></g></g>")));
     EXPECT_EQ(at(image, 40, 25), kGreen) << "inside both clips";
     EXPECT_EQ(at(image, 55, 25), kWhite) << "inside the disc, outside the outer clip";
     EXPECT_EQ(at(image, 20, 25), kWhite) << "inside the outer clip, outside the disc";
@@ -105,12 +101,12 @@ TEST(Renderer, ClipsToTheClippingPathWithinTheOuterClip) {
 }
 
 TEST(Renderer, HiddenLayersAndHiddenArtDrawNothing) {
-    const QImage image = render(
-        read(page("<g inkscape:groupmode=\"layer\" inkscape:label=\"Off\" style=\"display:none\">"
-                  "<rect x=\"0\" width=\"30\" height=\"50\" fill=\"red\"/></g>"
-                  "<g inkscape:groupmode=\"layer\" inkscape:label=\"On\">"
-                  "<rect x=\"35\" width=\"30\" height=\"50\" fill=\"red\" display=\"none\"/>"
-                  "<rect x=\"70\" width=\"30\" height=\"50\" fill=\"blue\"/></g>")));
+    const QImage image = render(readDocument(
+        page("<g inkscape:groupmode=\"layer\" inkscape:label=\"Off\" style=\"display:none\">"
+             "<rect x=\"0\" width=\"30\" height=\"50\" fill=\"red\"/></g>"
+             "<g inkscape:groupmode=\"layer\" inkscape:label=\"On\">"
+             "<rect x=\"35\" width=\"30\" height=\"50\" fill=\"red\" display=\"none\"/>"
+             "<rect x=\"70\" width=\"30\" height=\"50\" fill=\"blue\"/></g>")));
     EXPECT_EQ(at(image, 15, 25), kWhite);
     EXPECT_EQ(at(image, 50, 25), kWhite);
     EXPECT_EQ(at(image, 85, 25), kBlue);
@@ -130,7 +126,7 @@ TEST(Renderer, ImagesFillTheirFrameAndAMissingLinkShowsAPlaceholder) {
             "<image x=\"75\" y=\"0\" width=\"20\" height=\"40\" xlink:href=\"%1\" "
             "preserveAspectRatio=\"xMidYMax meet\"/>")
             .arg(dataUri(quadrants()));
-    const QImage image = render(read(page(body), dir.path()));
+    const QImage image = render(readDocument(page(body), dir.path()));
     for (int x : {5, 30}) {
         SCOPED_TRACE(x);
         EXPECT_EQ(at(image, x, 5), kRed);
@@ -211,13 +207,13 @@ TEST(Renderer, AgreesWithAViewerOfTheWrittenSvg) {
 }
 
 TEST(Renderer, PaintedBoundsTakeStrokesClipsAndBendsIn) {
-    Document doc =
-        read(page("<path id=\"line\" d=\"M10 10H50\" stroke=\"blue\" stroke-width=\"4\"/>"
-                  "<defs><clipPath id=\"small\"><rect x=\"60\" y=\"10\" width=\"10\" "
-                  "height=\"20\"/></clipPath></defs>"
-                  "<g id=\"clipped\" clip-path=\"url(#small)\"><rect width=\"100\" height=\"50\" "
-                  "fill=\"red\"/></g>"
-                  "<rect id=\"bare\" width=\"10\" height=\"10\" fill=\"none\"/>"));
+    Document doc = readDocument(
+        page("<path id=\"line\" d=\"M10 10H50\" stroke=\"blue\" stroke-width=\"4\"/>"
+             "<defs><clipPath id=\"small\"><rect x=\"60\" y=\"10\" width=\"10\" "
+             "height=\"20\"/></clipPath></defs>"
+             "<g id=\"clipped\" clip-path=\"url(#small)\"><rect width=\"100\" height=\"50\" "
+             "fill=\"red\"/></g>"
+             "<rect id=\"bare\" width=\"10\" height=\"10\" fill=\"none\"/>"));
     auto named = [&](const QString& name) {
         for (const auto& [id, art] : doc.state().arts) {
             if (art.name == name)
@@ -254,7 +250,8 @@ TEST(Renderer, PaintedBoundsTakeStrokesClipsAndBendsIn) {
 }
 
 TEST(Renderer, PicturesShowTheActiveArtboardAtTheirResolution) {
-    Document doc = read(page("<rect x=\"60\" y=\"10\" width=\"10\" height=\"10\" fill=\"red\"/>"));
+    Document doc =
+        readDocument(page("<rect x=\"60\" y=\"10\" width=\"10\" height=\"10\" fill=\"red\"/>"));
     doc.addArtboard("Right", Rect{50, 0, 100, 50});
     doc.setActiveArtboard(1);
     const Rect area = outputArea(doc);

@@ -10,6 +10,7 @@
 
 #include <zlib.h>
 
+#include "read_document.h"
 #include "renderer.h"
 #include "svg.h"
 
@@ -27,10 +28,7 @@ QByteArray svg(const QString& body) {
 
 Document read(const QByteArray& data, QStringList* warnings = nullptr,
               const QString& baseDir = {}) {
-    Document doc;
-    QString error;
-    EXPECT_TRUE(readSvg(data, "art.svg", baseDir, &doc, &error, warnings)) << error.toStdString();
-    return doc;
+    return fixture::readDocument(data, baseDir, warnings, "art.svg");
 }
 
 const Art* named(const Document& doc, const QString& name) {

@@ -14,10 +14,13 @@
 
 #include "case_name.h"
 #include "fixture.h"
+#include "read_document.h"
 #include "svg_path_data.h"
 
 namespace easel {
 namespace {
+
+using fixture::readDocument;
 
 using namespace plugin::host;
 
@@ -50,13 +53,6 @@ QByteArray svg(const QString& body, const QString& root = "width=\"100\" height=
                "</svg>")
         .arg(root, body)
         .toUtf8();
-}
-
-Document read(const QByteArray& data, const QString& baseDir = {}) {
-    Document doc;
-    QString error;
-    EXPECT_TRUE(readSvg(data, "test.svg", baseDir, &doc, &error)) << error.toStdString();
-    return doc;
 }
 
 // The members of the first layer's top group.
@@ -189,8 +185,9 @@ TEST(PathData, WriterOutputReadsBackToTheSameAnchors) {
 // --- Reading -------------------------------------------------------------------------------
 
 TEST(SvgRead, MapsThePageToPointsWithYUpAndTakesItsUnit) {
-    const Document doc = read(svg("<rect x=\"10\" y=\"20\" width=\"30\" height=\"40\"/>",
-                                  "width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 297\""));
+    const Document doc =
+        readDocument(svg("<rect x=\"10\" y=\"20\" width=\"30\" height=\"40\"/>",
+                         "width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 297\""));
     EXPECT_EQ(doc.rulerUnits(), RulerUnit::Millimeters);
     ASSERT_EQ(doc.artboards().size(), 1u);
     const Rect page = doc.artboards()[0].bounds;
@@ -210,10 +207,10 @@ TEST(SvgRead, MapsThePageToPointsWithYUpAndTakesItsUnit) {
 
 TEST(SvgRead, AppliesTransformsOfGroupsAndShapesInOrder) {
     const Document doc =
-        read(svg("<g transform=\"translate(10,0) scale(2)\">"
-                 "<line x1=\"1\" y1=\"1\" x2=\"2\" y2=\"1\" "
-                 "transform=\"rotate(90 1 1)\" stroke=\"red\"/></g>",
-                 "viewBox=\"0 0 100 50\" width=\"100pt\" height=\"50pt\""));
+        readDocument(svg("<g transform=\"translate(10,0) scale(2)\">"
+                         "<line x1=\"1\" y1=\"1\" x2=\"2\" y2=\"1\" "
+                         "transform=\"rotate(90 1 1)\" stroke=\"red\"/></g>",
+                         "viewBox=\"0 0 100 50\" width=\"100pt\" height=\"50pt\""));
     const Art* g = topArt(doc)[0];
     ASSERT_EQ(g->type, ArtType::Group);
     const Art* line = doc.art(g->members.at(0));
@@ -227,13 +224,13 @@ TEST(SvgRead, AppliesTransformsOfGroupsAndShapesInOrder) {
 
 TEST(SvgRead, ReadsTheBasicShapes) {
     const Document doc =
-        read(svg("<circle cx=\"50\" cy=\"25\" r=\"10\"/>"
-                 "<ellipse cx=\"0\" cy=\"0\" rx=\"4\" ry=\"2\"/>"
-                 "<rect width=\"10\" height=\"10\" rx=\"2\"/>"
-                 "<polyline points=\"0,0 1,1 2,0\"/>"
-                 "<polygon points=\"0 0 1 1 2 0\"/>"
-                 "<rect width=\"0\" height=\"5\"/>",
-                 "viewBox=\"0 0 100 50\" width=\"100pt\" height=\"50pt\""));
+        readDocument(svg("<circle cx=\"50\" cy=\"25\" r=\"10\"/>"
+                         "<ellipse cx=\"0\" cy=\"0\" rx=\"4\" ry=\"2\"/>"
+                         "<rect width=\"10\" height=\"10\" rx=\"2\"/>"
+                         "<polyline points=\"0,0 1,1 2,0\"/>"
+                         "<polygon points=\"0 0 1 1 2 0\"/>"
+                         "<rect width=\"0\" height=\"5\"/>",
+                         "viewBox=\"0 0 100 50\" width=\"100pt\" height=\"50pt\""));
     const auto art = topArt(doc);
     ASSERT_EQ(art.size(), 5u) << "a rectangle without width draws nothing";
     const Rect circle = doc.bounds(art[0]->id);
@@ -249,8 +246,8 @@ TEST(SvgRead, ReadsTheBasicShapes) {
 }
 
 TEST(SvgRead, APathOfSeveralSubpathsIsACompoundPath) {
-    const Document doc =
-        read(svg("<path fill-rule=\"evenodd\" d=\"M0 0H10V10H0Z M2 2H8V8H2Z\" fill=\"#00ff00\"/>"));
+    const Document doc = readDocument(
+        svg("<path fill-rule=\"evenodd\" d=\"M0 0H10V10H0Z M2 2H8V8H2Z\" fill=\"#00ff00\"/>"));
     const Art* a = topArt(doc)[0];
     ASSERT_EQ(a->type, ArtType::CompoundPath);
     ASSERT_EQ(a->members.size(), 2u);
@@ -259,7 +256,7 @@ TEST(SvgRead, APathOfSeveralSubpathsIsACompoundPath) {
 }
 
 TEST(SvgRead, ResolvesFillAndStroke) {
-    const Document doc = read(
+    const Document doc = readDocument(
         svg("<g fill=\"blue\" stroke=\"rgb(255, 0, 0)\" stroke-width=\"3\" opacity=\"0.5\" "
             "color=\"#102030\">"
             "<path d=\"M0 0H1V1Z\"/>"
@@ -288,7 +285,7 @@ TEST(SvgRead, ResolvesFillAndStroke) {
 }
 
 TEST(SvgRead, ClipPathsBecomeClippedGroupsWithTheClipFirst) {
-    const Document doc = read(
+    const Document doc = readDocument(
         svg("<g clip-path=\"url(#c)\" inkscape:label=\"clipped\"><rect width=\"50\" height=\"50\"/>"
             "</g>"
             "<rect width=\"20\" height=\"20\" clip-path=\"url(#c)\"/>"
@@ -311,13 +308,13 @@ TEST(SvgRead, ClipPathsBecomeClippedGroupsWithTheClipFirst) {
 }
 
 TEST(SvgRead, ImagesAreLinkedOrEmbeddedWithTheirBitsPerPixel) {
-    const Document doc =
-        read(svg(QString("<image x=\"1\" y=\"2\" width=\"4\" height=\"2\" xlink:href=\"%1\"/>"
-                         "<image width=\"4\" height=\"2\" href=\"%2\"/>"
-                         "<image width=\"8\" height=\"6\" xlink:href=\"pics/photo.jpg\"/>")
-                     .arg(dataUri(png(QImage::Format_Mono)), dataUri(png(QImage::Format_RGB32))),
-                 "viewBox=\"0 0 100 50\" width=\"100pt\" height=\"50pt\""),
-             "/work/drawings");
+    const Document doc = readDocument(
+        svg(QString("<image x=\"1\" y=\"2\" width=\"4\" height=\"2\" xlink:href=\"%1\"/>"
+                    "<image width=\"4\" height=\"2\" href=\"%2\"/>"
+                    "<image width=\"8\" height=\"6\" xlink:href=\"pics/photo.jpg\"/>")
+                .arg(dataUri(png(QImage::Format_Mono)), dataUri(png(QImage::Format_RGB32))),
+            "viewBox=\"0 0 100 50\" width=\"100pt\" height=\"50pt\""),
+        "/work/drawings");
     const auto art = topArt(doc);
     ASSERT_EQ(art.size(), 3u);
     EXPECT_EQ(art[0]->type, ArtType::Raster);
@@ -334,7 +331,7 @@ TEST(SvgRead, ImagesAreLinkedOrEmbeddedWithTheirBitsPerPixel) {
 }
 
 TEST(SvgRead, InkscapeLayersPagesUnitsAndNames) {
-    const Document doc = read(
+    const Document doc = readDocument(
         svg("<sodipodi:namedview inkscape:document-units=\"in\">"
             "<inkscape:page x=\"0\" y=\"0\" width=\"100\" height=\"50\" inkscape:label=\"One\"/>"
             "<inkscape:page x=\"120\" y=\"0\" width=\"60\" height=\"50\"/>"
@@ -375,9 +372,9 @@ TEST(SvgRead, InkscapeLayersPagesUnitsAndNames) {
 
 TEST(SvgRead, UseRepeatsItsTargetAsAGroup) {
     const Document doc =
-        read(svg("<defs><path id=\"dot\" d=\"M0 0H1V1Z\"/></defs>"
-                 "<use xlink:href=\"#dot\" x=\"10\" y=\"0\"/>",
-                 "viewBox=\"0 0 100 50\" width=\"100pt\" height=\"50pt\""));
+        readDocument(svg("<defs><path id=\"dot\" d=\"M0 0H1V1Z\"/></defs>"
+                         "<use xlink:href=\"#dot\" x=\"10\" y=\"0\"/>",
+                         "viewBox=\"0 0 100 50\" width=\"100pt\" height=\"50pt\""));
     const Art* g = topArt(doc).at(0);
     ASSERT_EQ(g->type, ArtType::Group);
     EXPECT_QPOINT_NEAR(doc.art(g->members.at(0))->anchors.at(0).p, QPointF(10, 50), 1e-9);
@@ -598,7 +595,7 @@ QByteArray roundTripFixture() {
 TEST(SvgRoundTrip, ReadingWhatEaselWroteGivesTheSameDocument) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const Document first = read(roundTripFixture(), dir.path());
+    const Document first = readDocument(roundTripFixture(), dir.path());
     // Check the fixture reads as meant, so that the round trip covers every part of it.
     ASSERT_EQ(first.layers().size(), 2u);
     ASSERT_EQ(first.artboards().size(), 2u);
