@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "helper_process.h"
@@ -38,9 +37,6 @@ public:
         : program_(std::move(program)), deadline_(deadline) {}
 
     bool probe(DriverInfo& info, logger& log) override {
-        if (qEnvironmentVariableIsSet("X_DELAY"))
-            std::this_thread::sleep_for(
-                std::chrono::milliseconds(qEnvironmentVariableIntValue("X_DELAY")));
         const HelperRun run = run_helper_program(program_.toStdString(), deadline_);
         switch (run.end) {
             case HelperRun::End::NotStarted:

@@ -101,9 +101,8 @@ bool StyleSheet::parseSelector(const QString& text, Selector* out) {
             if (cls.isEmpty())
                 return false;
             current.tests.push_back([cls](const CssElement& e) {
-                return e.attribute("class")
-                    .split(QRegularExpression("\\s+"), Qt::SkipEmptyParts)
-                    .contains(cls);
+                static const QRegularExpression blanks("\\s+");
+                return e.attribute("class").split(blanks, Qt::SkipEmptyParts).contains(cls);
             });
             haveCurrent = true;
             ++classes;

@@ -746,8 +746,8 @@ Style Reader::computeStyle(const Node& node, const Style& parent) {
         if (*d != "none") {
             bool ok = true;
             double total = 0;
-            for (const QString& part :
-                 d->split(QRegularExpression("[\\s,]+"), Qt::SkipEmptyParts)) {
+            static const QRegularExpression separators("[\\s,]+");
+            for (const QString& part : d->split(separators, Qt::SkipEmptyParts)) {
                 const auto u = userLength(part);
                 if (!u || *u < 0) {
                     ok = false;
@@ -1684,7 +1684,8 @@ namespace {
 
 QVector<double> lengthList(const QString& text) {
     QVector<double> out;
-    for (const QString& part : text.split(QRegularExpression("[\\s,]+"), Qt::SkipEmptyParts)) {
+    static const QRegularExpression separators("[\\s,]+");
+    for (const QString& part : text.split(separators, Qt::SkipEmptyParts)) {
         const auto v = userLength(part);
         if (!v)
             return out;

@@ -72,7 +72,6 @@ private:
     const MeshMap* bend_ = nullptr;
     QSet<QString> ids_;
     QSet<QString> writtenDefs_;
-    int clips_ = 0;
     std::map<QString, int> counters_;
 };
 
@@ -323,9 +322,7 @@ void Writer::writeArt(ArtId id) {
             QString clipId;
             if (!clipping.empty()) {
                 // The clip path sits just before the group it clips, in the same user space.
-                do
-                    clipId = uniqueId(QString("clip%1").arg(++clips_));
-                while (clipId.isEmpty());
+                clipId = nextId("clip");
                 xml_.writeStartElement(kSvgNs, "clipPath");
                 xml_.writeAttribute("id", clipId);
                 if (!clipping.front()->name.isEmpty())
@@ -561,8 +558,10 @@ QByteArray writeSvg(const Document& document, const QString& baseDir) {
     Writer(document, baseDir, xml).write();
     // Each envelope carries the fingerprint of the bent art written for it, so that a change
     // made by another editor is seen when the file is read again.
-    const QStringList prints = envelopeFingerprints(out);
     static const QByteArray marker(" easel:envelope=\"");
+    if (!out.contains(marker))
+        return out;
+    const QStringList prints = envelopeFingerprints(out);
     int at = 0;
     for (const QString& print : prints) {
         at = out.indexOf(marker, at);
