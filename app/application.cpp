@@ -9,7 +9,7 @@
 #include "scripted_session.h"
 
 QString applicationVersionText() {
-    return QString("%1.%2").arg(1).arg(5) + QString(".%1").arg(1);
+    return QStringLiteral(TESSALY_VERSION);
 }
 
 Application::Application(int& argc, char** argv, std::shared_ptr<GlobalInitializer> initializer)

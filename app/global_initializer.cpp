@@ -75,8 +75,11 @@ GlobalInitializer::~GlobalInitializer() {
 
 void GlobalInitializer::initialize(const std::shared_ptr<Application>&) {
     const RunMode mode = CommandLine::instance().mode();
+    const bool scripted = isScriptedRun();
+    // The label window or the installer window.
+    const bool showsWindow = mode != RunMode::InstallerCommandLine && !scripted;
     toolbox::logger& log = toolbox::logger::instance();
-    if (isScriptedRun()) {
+    if (scripted) {
         // Standard output carries the scripted job's one-line result.
         log.set_console(std::cerr);
     }
@@ -90,13 +93,12 @@ void GlobalInitializer::initialize(const std::shared_ptr<Application>&) {
     QSurfaceFormat::setDefaultFormat(format);
 
     toolbox::logstream(toolbox::log_level::information);
-    if (isScriptedRun()) {
+    if (scripted) {
         // Loading the system's OpenGL libraries only to draw nothing would cost most of
         // such a run's start.
         toolbox::logstream(toolbox::log_level::information)
             << "GPUBlacklist: a scripted job draws nothing, the OpenGL driver is not probed";
-    } else if (auto probe =
-                   mode != RunMode::InstallerCommandLine ? background_opengl_probe() : nullptr) {
+    } else if (auto probe = showsWindow ? background_opengl_probe() : nullptr) {
         // Started once the window's first frame is shown. Loading a driver costs as much as
         // loading the scene, and on a machine of two cores even a helper process doing it
         // alongside delays that frame by a good part.
@@ -111,7 +113,7 @@ void GlobalInitializer::initialize(const std::shared_ptr<Application>&) {
         << "Tessaly " << QCoreApplication::applicationVersion() << ", running on "
         << toolbox::system_description();
 
-    if (mode != RunMode::InstallerCommandLine && !isScriptedRun()) {
+    if (showsWindow) {
         // The scene's first image makes the image reader load every image format plug-in of
         // the system to ask each about it; done here, that happens while the scene loads.
         imagePlugins_ = std::async(std::launch::async, [] {
@@ -123,7 +125,7 @@ void GlobalInitializer::initialize(const std::shared_ptr<Application>&) {
     if (mode != RunMode::InstallerCommandLine) {
         // In RunMode::Plugin this connects to the plug-in, before any window or QML exists.
         std::shared_ptr<AppController> controller = AppController::instance();
-        if (!isScriptedRun()) {
+        if (showsWindow) {
             const std::shared_ptr<MainWindow> window = controller->mainWindow();
             if (pendingProbe_) {
                 connect(window.get(), &MainWindow::firstFrameShown, this,
@@ -134,9 +136,6 @@ void GlobalInitializer::initialize(const std::shared_ptr<Application>&) {
 }
 
 void GlobalInitializer::startOpenGLSelection() {
-    if (!pendingProbe_) {
-        return;
-    }
     // Read here: the selection's thread must not make objects of this one's.
     const QString driver = Settings().get("OpenGLDriver", QString()).toString();
     openGLSelection_ = std::make_unique<toolbox::gpu::BackgroundOpenGLSelection>(

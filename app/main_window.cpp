@@ -126,7 +126,6 @@ void MainWindow::restorePosition() {
 }
 
 void MainWindow::createScene() {
-    initSceneResources();
     qmlWidget_ = new QmlWidget(nullptr, this);
     qmlWidget_->rootContext()->setContextProperty("app", app_);
     qmlWidget_->setSource(sceneSource(mode_));
@@ -135,8 +134,9 @@ void MainWindow::createScene() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == qmlWidget_ && event->type() == QEvent::Paint && !shownLogged_) {
-        shownLogged_ = true;
+    if (watched == qmlWidget_ && event->type() == QEvent::Paint) {
+        // Only the first paint matters.
+        qmlWidget_->removeEventFilter(this);
         // After this paint has reached the screen: the moment the user sees the scene, which
         // is what the start-up benchmark waits for.
         QMetaObject::invokeMethod(

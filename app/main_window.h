@@ -78,7 +78,6 @@ private:
     QObject* app_;
     QmlWidget* qmlWidget_ = nullptr;  // owned by the window as its central widget
     bool placed_ = false;
-    bool centred_ = false;
-    bool shownLogged_ = false;  // placed in the middle: no screen showed the stored place
+    bool centred_ = false;  // placed in the middle: no screen showed the stored place
     std::unique_ptr<QWindow> owner_;
 };

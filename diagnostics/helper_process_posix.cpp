@@ -11,6 +11,8 @@
 #include <cstring>
 #include <thread>
 
+#include "spawn_settings_posix.h"
+
 extern char** environ;
 
 namespace toolbox {
@@ -103,30 +105,17 @@ HelperRun run_helper_program(const std::string& program, std::chrono::millisecon
     Descriptor readEnd(fds[0]);
     Descriptor writeEnd(fds[1]);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawnattr_init(&attributes);
-    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDOUT_FILENO);
+    native::SpawnSettings settings;
+    ::posix_spawn_file_actions_addopen(&settings.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&settings.actions, writeEnd.get(), STDOUT_FILENO);
     // Descriptors the caller made without close-on-exec (the connection to the plug-in among
     // them) must not live on in the helper: a helper that hangs would keep them open.
-    ::posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    // The caller may ignore SIGPIPE or block signals on its thread; the helper starts as from
-    // a shell, so that a kill at the deadline and a broken pipe end it.
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    ::posix_spawnattr_setsigmask(&attributes, &none);
-    ::posix_spawnattr_setsigdefault(&attributes, &all);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    ::posix_spawn_file_actions_addclosefrom_np(&settings.actions, STDERR_FILENO + 1);
 
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
-    ::posix_spawnattr_destroy(&attributes);
-    ::posix_spawn_file_actions_destroy(&actions);
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &settings.actions,
+                                      &settings.attributes, argv, environ);
     if (spawned != 0) {
         run.detail = std::strerror(spawned);
         return run;

@@ -96,6 +96,11 @@ bool prepare_private_folder(const std::string& path) {
     return is_private_folder(folder);
 }
 
+std::string log_folder(const std::string& dir_name) {
+    const std::string folder = temporary_folder() + "\\" + dir_name;
+    return prepare_private_folder(folder) ? folder : std::string();
+}
+
 void write_debugger_output(const char* text) {
     OutputDebugStringW(native::widen(text).c_str());
 }
@@ -106,8 +111,8 @@ LogFile::~LogFile() {
 
 bool LogFile::open(const std::string& dir_name, const std::string& file_name) {
     close();
-    const std::string folder = temporary_folder() + "\\" + dir_name;
-    if (!prepare_private_folder(folder)) {
+    const std::string folder = log_folder(dir_name);
+    if (folder.empty()) {
         return false;
     }
     const HANDLE held = open_folder(native::widen(folder));

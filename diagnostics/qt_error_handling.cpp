@@ -1,13 +1,10 @@
 #include "qt_error_handling.h"
 
-#include "log_file.h"
-
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QMutexLocker>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>

@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include "elevation.h"
+#include "spawn_settings_posix.h"
 
 extern char** environ;
 
@@ -37,19 +38,11 @@ int runAndWait(const QStringList& argv) {
     }
     pointers.push_back(nullptr);
 
-    // Tessaly ignores SIGPIPE (its console may go away with the editor); the helper and the
-    // program it runs start with the default handling, as from a shell.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &pipeSignal);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    // Tessaly ignores SIGPIPE; the helper and the program it runs start as from a shell.
+    native::SpawnSettings settings;
     pid_t child = 0;
-    const int spawned =
-        posix_spawn(&child, pointers[0], nullptr, &attributes, pointers.data(), environ);
-    posix_spawnattr_destroy(&attributes);
+    const int spawned = posix_spawn(&child, pointers[0], &settings.actions, &settings.attributes,
+                                    pointers.data(), environ);
     if (spawned != 0) {
         return kElevatedNotStarted;
     }

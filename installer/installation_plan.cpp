@@ -2,7 +2,6 @@
 
 #include <QDataStream>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMetaType>
 #include <QVariantMap>

@@ -9,12 +9,8 @@ const char* const kUninstallRoot32 =
 const char* const kUninstallRoot64 =
     "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
-namespace {
-
 const char* const kCurrentVersion =
     "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion";
-
-}  // namespace
 
 RegistryKey::RegistryKey(const QString& keyPath) : path_(keyPath) {}
 

@@ -20,6 +20,8 @@
 // the 64-bit one.
 extern const char* const kUninstallRoot32;
 extern const char* const kUninstallRoot64;
+// The key of the system's own folders ("ProgramFilesDir").
+extern const char* const kCurrentVersion;
 
 // One key, read on demand.
 class RegistryKey {

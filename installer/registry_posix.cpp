@@ -16,9 +16,6 @@
 
 namespace {
 
-const char* const kCurrentVersion =
-    "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion";
-
 QString groupOf(const QString& keyPath) {
     return QString(keyPath).replace('\\', '/');
 }

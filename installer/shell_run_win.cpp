@@ -11,13 +11,7 @@ namespace win {
 
 int runThroughShellAndWait(const std::string& program, const std::vector<std::string>& arguments,
                            const std::string& verb) {
-    std::string parameters;
-    for (const std::string& argument : arguments) {
-        if (!parameters.empty()) {
-            parameters += ' ';
-        }
-        parameters += native::quoteArgument(argument);
-    }
+    const std::string parameters = native::joinArguments(arguments);
     const std::wstring file = native::widen(program);
     const std::wstring wideVerb = native::widen(verb);
     const std::wstring wideParameters = native::widen(parameters);

@@ -23,14 +23,21 @@ std::string quoteArgument(const std::string& argument) {
     return quoted;
 }
 
-std::string buildCommandLine(const std::string& program,
-                             const std::vector<std::string>& arguments) {
-    std::string line = "\"" + program + "\"";
+std::string joinArguments(const std::vector<std::string>& arguments) {
+    std::string line;
     for (const std::string& argument : arguments) {
-        line += ' ';
+        if (!line.empty()) {
+            line += ' ';
+        }
         line += quoteArgument(argument);
     }
     return line;
+}
+
+std::string buildCommandLine(const std::string& program,
+                             const std::vector<std::string>& arguments) {
+    const std::string line = "\"" + program + "\"";
+    return arguments.empty() ? line : line + ' ' + joinArguments(arguments);
 }
 
 }  // namespace native

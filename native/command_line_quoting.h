@@ -15,6 +15,10 @@ namespace native {
 // doubled. UTF-8 in, UTF-8 out.
 std::string quoteArgument(const std::string& argument);
 
+// Each argument quoted as above, separated by single blanks: the parameters of a program
+// started through the shell.
+std::string joinArguments(const std::vector<std::string>& arguments);
+
 // The program path in double quotes (a path cannot hold one), then each argument quoted as
 // above, separated by single blanks.
 std::string buildCommandLine(const std::string& program, const std::vector<std::string>& arguments);

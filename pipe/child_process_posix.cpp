@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "spawn_settings_posix.h"
 
 extern char** environ;
 
@@ -29,23 +30,6 @@ void collect_InBackground(pid_t pid) noexcept {
         // can be done without blocking the caller.
     }
 }
-
-class SpawnSettings {
-public:
-    SpawnSettings() {
-        ::posix_spawn_file_actions_init(&actions);
-        ::posix_spawnattr_init(&attributes);
-    }
-    ~SpawnSettings() {
-        ::posix_spawnattr_destroy(&attributes);
-        ::posix_spawn_file_actions_destroy(&actions);
-    }
-    SpawnSettings(const SpawnSettings&) = delete;
-    SpawnSettings& operator=(const SpawnSettings&) = delete;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-};
 
 }  // namespace
 
@@ -87,22 +71,11 @@ std::unique_ptr<ChildProcess> start_ChildProcess(const std::string& programPath,
     }
     argv.push_back(nullptr);
 
-    SpawnSettings settings;
+    native::SpawnSettings settings;
     if (!workingDirectory.empty() &&
         ::posix_spawn_file_actions_addchdir_np(&settings.actions, workingDirectory.c_str()) != 0) {
         throw std::runtime_error("Can't create new process");
     }
-    // The calling thread may block signals, and the host may ignore some: the child starts
-    // with a clear mask and default handling, as from a shell.
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    ::posix_spawnattr_setsigmask(&settings.attributes, &none);
-    ::posix_spawnattr_setsigdefault(&settings.attributes, &all);
-    ::posix_spawnattr_setflags(&settings.attributes,
-                               POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
     pid_t pid = 0;
     if (::posix_spawn(&pid, programPath.c_str(), &settings.actions, &settings.attributes,
                       argv.data(), environ) != 0) {

@@ -29,6 +29,9 @@ LocalSocketClientImpl::~LocalSocketClientImpl() {
 bool LocalSocketClientImpl::connect_server() {
     const std::wstring wide = native::widen(path);
     HANDLE handle = INVALID_HANDLE_VALUE;
+    // One wait in all: while other clients keep taking the one instance, each turn would
+    // otherwise start a new wait.
+    const ULONGLONG end = GetTickCount64() + kBusyWaitMs;
     for (;;) {
         // Identification level only: whoever serves the name may learn who we are, but can
         // never act as us.
@@ -41,7 +44,8 @@ bool LocalSocketClientImpl::connect_server() {
         if (error != ERROR_PIPE_BUSY) {
             raise_Error("connect_server:Could not open pipe. GLE=%d\n", static_cast<int>(error));
         }
-        if (!WaitNamedPipeW(wide.c_str(), kBusyWaitMs)) {
+        const ULONGLONG now = GetTickCount64();
+        if (now >= end || !WaitNamedPipeW(wide.c_str(), static_cast<DWORD>(end - now))) {
             throw std::runtime_error(
                 "connect_server:Could not open pipe: 20 second wait timed out.");
         }
@@ -91,8 +95,9 @@ std::string LocalSocketClientImpl::receive_MessageFromServer() {
             CloseHandle(handleOf(pipe));
             pipe = kNoPipe;
             connected = false;
-            raise_Error("receive_MessageFromServer:Message too long, more than %zu bytes",
-                        kMaxMessageSize);
+            // MinGW checks formats by the Microsoft runtime's rules, which have no %zu.
+            raise_Error("receive_MessageFromServer:Message too long, more than %llu bytes",
+                        static_cast<unsigned long long>(kMaxMessageSize));
         }
         message.append(buffer, read);
         if (whole) {

@@ -39,8 +39,7 @@ struct LocalSocketServerImpl::Endpoint {
         stop_Listening();
         if (lock >= 0) {
             ::unlink(file.c_str());
-            ::unlink((file + ".lock").c_str());
-            ::close(lock);
+            posix::unlock_SocketFile(file, lock);
         }
     }
 };
@@ -132,8 +131,7 @@ void LocalSocketServerImpl::create_Pipe() {
         error = listen_On(file, made->listener);
         if (error != 0) {
             // The name is someone else's file: not ours to remove.
-            ::unlink((file + ".lock").c_str());
-            ::close(made->lock);
+            posix::unlock_SocketFile(file, made->lock);
             made->lock = -1;
         }
     }

@@ -135,6 +135,11 @@ int lock_SocketFile(const std::string& file, int& lock) {
     return 0;
 }
 
+void unlock_SocketFile(const std::string& file, int lock) {
+    ::unlink((file + kLockSuffix).c_str());
+    ::close(lock);
+}
+
 void remove_StaleSockets(const std::string& folder) {
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (dir < 0) {

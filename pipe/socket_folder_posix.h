@@ -30,9 +30,13 @@ int find_SocketFile(const std::string& path, bool create, std::string& file);
 // A server holds a lock on "<socket file>.lock" for as long as its socket file exists, so that
 // the socket files of servers that died without removing theirs can be told from live ones.
 // Takes the lock for `file`, creating the lock file; returns 0 and sets `lock` (an open file
-// the caller closes after removing the socket file and then the lock file), or EADDRINUSE
-// when another server holds it, or another errno value.
+// released with unlock_SocketFile once the socket file is gone, or was never made), or
+// EADDRINUSE when another server holds it, or another errno value.
 int lock_SocketFile(const std::string& file, int& lock);
+
+// Removes the lock file of `file`, then closes `lock`: the lock is held until its file is gone,
+// so no other server takes the name in between.
+void unlock_SocketFile(const std::string& file, int lock);
 
 // Removes from `folder` every socket file whose server has ended: it has a lock file whose
 // lock nobody holds. Live servers' files, sockets without a lock file and everything that is

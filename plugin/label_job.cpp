@@ -7,6 +7,7 @@
 
 #include "host_check.h"
 #include "modifiers.h"
+#include "sector.h"
 
 namespace plugin {
 namespace {
@@ -140,7 +141,7 @@ void EnvelopeMesh::layout(const ConeParams& params) {
         return;
     }
     std::unique_ptr<IModifier> modifier;
-    if (std::fabs(params.diameterTop - params.diameterBottom) < 0.01) {
+    if (laidOutFlat(params)) {
         modifier = std::make_unique<FlatModifier>(I, J, R, B);
     } else {
         modifier = std::make_unique<CurveModifier>(params, I, J, R, B);
@@ -159,8 +160,9 @@ void EnvelopeMesh::layout(const ConeParams& params) {
         for (int32_t i = 0; i <= I; ++i) {
             const VertexFrame& f = at(i, j);
             const Point p = f.position;
-            // The tangent end a third of the way to neighbour (ni, nj), along the vertex's direction
-            // (sign +1) or against it (-1); the vertex itself where there is no neighbour.
+            // The tangent end a third of the way to neighbour (ni, nj), along the vertex's
+            // direction (sign +1) or against it (-1); the vertex itself where there is no
+            // neighbour.
             auto endTowards = [&](int32_t ni, int32_t nj, bool alongU, double sign) {
                 if (ni < 0 || ni > I || nj < 0 || nj > J) {
                     return p;

@@ -13,7 +13,7 @@ Rectangle {
     color: "#303038"
 
     Component.onCompleted: {
-        app.window.resize(800, 500)
+        app.window.resize(width, height)
         app.pluginsInstaller.findIllustrators()
     }
 

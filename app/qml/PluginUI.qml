@@ -21,7 +21,7 @@ Rectangle {
     color: "#303038"
 
     Component.onCompleted: {
-        app.window.resize(600, 520)
+        app.window.resize(width, height)
         app.requestInformation()
         // Absent from builds without the update checker.
         if (app.updates)

@@ -19,8 +19,6 @@ class OutlineBuilder {
 public:
     explicit OutlineBuilder(const SectorPlace& place) : place_(place) {}
 
-    void start(const Point& local) { outline_.points.push_back(page(local)); }
-
     void lineTo(const Point& local) {
         const Point a = last_;
         last_ = local;
@@ -46,7 +44,7 @@ public:
 
     void moveTo(const Point& local) {
         last_ = local;
-        start(local);
+        outline_.points.push_back(page(local));
     }
 
     Outline take() { return std::move(outline_); }
@@ -70,18 +68,15 @@ private:
     Point last_;
 };
 
-Outline rectangleOutline(const Rect& r, double offset) {
+// A flat place has its apex at the origin, upward: the builder's frame is the page's.
+Outline rectangleOutline(const SectorPlace& place, double offset) {
+    const Rect& r = place.label;
     const double x0 = r.x0 - offset, y0 = r.y0 - offset, x1 = r.x1 + offset, y1 = r.y1 + offset;
-    Outline o;
-    o.points.push_back({x0, y1});
-    Point from{x0, y1};
-    for (const Point& to : {Point{x1, y1}, Point{x1, y0}, Point{x0, y0}, Point{x0, y1}}) {
-        o.points.push_back({from.x + (to.x - from.x) / 3, from.y + (to.y - from.y) / 3});
-        o.points.push_back({from.x + (to.x - from.x) * 2 / 3, from.y + (to.y - from.y) * 2 / 3});
-        o.points.push_back(to);
-        from = to;
-    }
-    return o;
+    OutlineBuilder b(place);
+    b.moveTo({x0, y1});
+    for (const Point& to : {Point{x1, y1}, Point{x1, y0}, Point{x0, y0}, Point{x0, y1}})
+        b.lineTo(to);
+    return b.take();
 }
 
 }  // namespace
@@ -117,12 +112,10 @@ SectorFigures sectorFigures(double W, double H, const ConeParams& params) {
         return f;
     }
 
-    const double s = std::clamp((params.diameterTop - params.diameterBottom) * 0.5 / H, -1.0, 1.0);
-    const double Rt = params.diameterTop * 0.5 / s;
-    const double Rb = params.diameterBottom * 0.5 / s;
-    f.angle = W / fittedRadius(params.alignment, Rt, Rb);
-    f.outerRadius = std::max(std::fabs(Rt), std::fabs(Rb));
-    f.innerRadius = std::min(std::fabs(Rt), std::fabs(Rb));
+    const SectorPlace place = placeSector(params, Rect{0, 0, W, H});
+    f.angle = place.angle;
+    f.outerRadius = place.outerRadius;
+    f.innerRadius = place.innerRadius;
     f.chord = 2 * f.outerRadius * std::sin(f.angle / 2);
 
     // The extent of the upright sector: its four corners, and the outer arc wherever it turns
@@ -169,7 +162,7 @@ SectorPlace placeSector(const ConeParams& params, const Rect& R) {
 
 Outline sectorOutline(const SectorPlace& place, double offset) {
     if (place.flat)
-        return rectangleOutline(place.label, offset);
+        return rectangleOutline(place, offset);
 
     const double L = offset;
     const double left = -place.angle / 2, right = place.angle / 2;

@@ -30,7 +30,8 @@ struct SectorFigures {
 // Whether the mesh of this cone is laid out flat (the test the envelope's layout makes).
 bool laidOutFlat(const ConeParams& params);
 
-// The figures of a label W x H (points) on the cone of `params`. Throws what checkCone throws.
+// The figures of a label W x H (points) on the cone of `params`. Throws what checkCone throws,
+// or what laying the sector out throws for a label too large to lay out.
 SectorFigures sectorFigures(double W, double H, const ConeParams& params);
 
 // Where the sector lies on the page for a label rectangle R: upright around the apex, its
