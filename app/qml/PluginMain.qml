@@ -184,6 +184,7 @@ Item {
                     id: sector
                     objectName: "sectorRows"
                     property var d: app.dimensions
+                    readonly property color overlapColor: d.overlap > 0 ? "#faca43" : Theme.text
                     function length(points) {
                         return "%1 %2".arg(Number(points * app.unitScale).toFixed(2))
                                       .arg(app.unitName)
@@ -194,112 +195,57 @@ Item {
                     columnSpacing: 8
                     rowSpacing: 4
 
-                    Label {
-                        text: "Outer radius"
+                    // One cell of the grid: small, and cut short rather than widening the window.
+                    component Cell: Label {
                         Layout.minimumWidth: 0
                         elide: Text.ElideRight
                         font.pixelSize: 11
                     }
-                    Label {
+
+                    Cell { text: "Outer radius" }
+                    Cell {
                         objectName: "outerRadius"
-                        Layout.minimumWidth: 0
-                        elide: Text.ElideRight
                         text: sector.d.flat ? "\u2014" : sector.length(sector.d.outerRadius)
-                        font.pixelSize: 11
                     }
-                    Label {
-                        text: "Inner radius"
-                        Layout.minimumWidth: 0
-                        elide: Text.ElideRight
-                        font.pixelSize: 11
-                    }
-                    Label {
+                    Cell { text: "Inner radius" }
+                    Cell {
                         objectName: "innerRadius"
-                        Layout.minimumWidth: 0
-                        elide: Text.ElideRight
                         text: sector.d.flat ? "\u2014" : sector.length(sector.d.innerRadius)
-                        font.pixelSize: 11
                     }
-                    Label {
-                        text: "Angle"
-                        Layout.minimumWidth: 0
-                        elide: Text.ElideRight
-                        font.pixelSize: 11
-                    }
-                    Label {
+                    Cell { text: "Angle" }
+                    Cell {
                         objectName: "angle"
-                        Layout.minimumWidth: 0
-                        elide: Text.ElideRight
                         text: sector.d.flat ? "\u2014" : "%1\u00b0".arg(Number(sector.d.angle).toFixed(2))
-                        font.pixelSize: 11
                     }
-                    Label {
-                        text: "Chord"
-                        Layout.minimumWidth: 0
-                        elide: Text.ElideRight
-                        font.pixelSize: 11
-                    }
-                    Label {
+                    Cell { text: "Chord" }
+                    Cell {
                         objectName: "chord"
-                        Layout.minimumWidth: 0
-                        elide: Text.ElideRight
                         text: sector.length(sector.d.chord)
-                        font.pixelSize: 11
                     }
-                    Label {
-                        text: "Slant height"
-                        Layout.minimumWidth: 0
-                        elide: Text.ElideRight
-                        font.pixelSize: 11
-                    }
-                    Label {
+                    Cell { text: "Slant height" }
+                    Cell {
                         objectName: "slantHeight"
-                        Layout.minimumWidth: 0
-                        elide: Text.ElideRight
                         text: sector.length(sector.d.slantHeight)
-                        font.pixelSize: 11
                     }
-                    Label {
-                        text: "Vertical height"
-                        Layout.minimumWidth: 0
-                        elide: Text.ElideRight
-                        font.pixelSize: 11
-                    }
-                    Label {
+                    Cell { text: "Vertical height" }
+                    Cell {
                         objectName: "verticalHeight"
-                        Layout.minimumWidth: 0
-                        elide: Text.ElideRight
                         text: sector.length(sector.d.verticalHeight)
-                        font.pixelSize: 11
                     }
-                    Label {
-                        text: "Bounding box"
-                        Layout.minimumWidth: 0
-                        elide: Text.ElideRight
-                        font.pixelSize: 11
-                    }
-                    Label {
+                    Cell { text: "Bounding box" }
+                    Cell {
                         objectName: "boundingBox"
-                        Layout.minimumWidth: 0
-                        elide: Text.ElideRight
                         text: "%1 \u00d7 %2".arg(Number(sector.d.boxWidth * app.unitScale).toFixed(2))
                                              .arg(sector.length(sector.d.boxHeight))
-                        font.pixelSize: 11
                     }
-                    Label {
+                    Cell {
                         text: "Overlap"
-                        Layout.minimumWidth: 0
-                        elide: Text.ElideRight
-                        color: sector.d.overlap > 0 ? "#faca43" : Theme.text
-                        font.pixelSize: 11
+                        color: sector.overlapColor
                     }
-                    Label {
+                    Cell {
                         objectName: "overlapLength"
-                        Layout.minimumWidth: 0
-                        elide: Text.ElideRight
                         text: sector.d.overlap > 0 ? sector.length(sector.d.overlap) : "none"
-                        color: sector.d.overlap > 0 ? "#faca43" : Theme.text
-                        font.pixelSize: 11
+                        color: sector.overlapColor
                     }
                 }
 
