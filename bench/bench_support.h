@@ -17,15 +17,41 @@
 
 namespace tessaly::bench {
 
-// Keeps the calling thread on one processor (modulo the processors there are), so that the
-// parties of a measured exchange neither wander between processors nor share one by chance.
+// The CPUs this process may use, as it started: a pinned thread, and every thread it starts,
+// sees only its own CPU afterwards.
+inline const cpu_set_t kAllowedCpus = [] {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    return allowed;
+}();
+
+// The `index`-th of the CPUs this process may use, in order; -1 when there are fewer.
+inline int allowedCpu(int index) {
+    int seen = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &kAllowedCpus) && seen++ == index)
+            return cpu;
+    }
+    return -1;
+}
+
+// Keeps the calling thread on `cpu`; -1 leaves it where it is. Best effort: a machine that
+// refuses keeps the thread where the scheduler puts it.
+inline void pinThisThread(int cpu) {
+    if (cpu < 0)
+        return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    (void)pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+}
+
+// Keeps the calling thread on one of the CPUs this process may use (the `processor`-th,
+// modulo their number), so that the parties of a measured exchange neither wander between
+// processors nor share one by chance.
 inline void pinToProcessor(int processor) {
-    const int count = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(processor % count, &set);
-    // Best effort: a machine that refuses keeps the threads where the scheduler puts them.
-    (void)pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+    pinThisThread(allowedCpu(processor % std::max(1, CPU_COUNT(&kAllowedCpus))));
 }
 
 // Connects to the pipe `name`, waiting for its server to create it, for at most ten seconds.

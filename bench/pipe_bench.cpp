@@ -26,27 +26,9 @@
 
 namespace {
 
-// The CPUs this process may use, in order; the client takes the first.
-int allowedCpu(int index) {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    sched_getaffinity(0, sizeof allowed, &allowed);
-    int seen = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &allowed) && seen++ == index)
-            return cpu;
-    }
-    return -1;
-}
-
-void pinThisThread(int cpu) {
-    if (cpu < 0)
-        return;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
-}
+// The client takes the first of the CPUs this process may use.
+using tessaly::bench::allowedCpu;
+using tessaly::bench::pinThisThread;
 
 // Pins the calling thread for the lifetime of this object.
 class Pinned {

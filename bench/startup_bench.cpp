@@ -61,6 +61,29 @@ void awaitOrphans() {
     }
 }
 
+// Waits until `child` has ended, at most `limit`; true if it has.
+bool awaitEnd(fxpipe::ChildProcess& child, Clock::duration limit) {
+    const Clock::time_point deadline = Clock::now() + limit;
+    while (child.isRunning()) {
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Asks `child` to end, and kills it if it has not after 10 s: a program that hangs on its way
+// out must not hang the measurement with it.
+void stop(fxpipe::ChildProcess& child, const std::string& program) {
+    const auto pid = static_cast<pid_t>(child.processId);
+    ::kill(pid, SIGTERM);
+    if (awaitEnd(child, std::chrono::seconds(10)))
+        return;
+    ::kill(pid, SIGKILL);
+    if (!awaitEnd(child, std::chrono::seconds(10)))
+        throw std::runtime_error(program + " did not end when killed");
+}
+
 // Starts `program` with its standard output into a pipe of ours, and returns how long it
 // took to say that its window is shown. Stops it afterwards and waits for it to end.
 Clock::duration timeToShown(const std::string& program, const std::vector<std::string>& arguments,
@@ -103,9 +126,7 @@ Clock::duration timeToShown(const std::string& program, const std::vector<std::s
         if (seen.find("Main window is shown") != std::string::npos)
             shown = Clock::now();
     }
-    ::kill(static_cast<pid_t>(child->processId), SIGTERM);
-    while (child->isRunning())
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    stop(*child, program);
     if (served.valid())
         served.wait();
     awaitOrphans();

@@ -227,8 +227,10 @@ TEST_F(Scene, TheAlignmentListOpensWithItsThreeChoicesDrawn) {
         QQuickItem* last = findItem(overlay, "choice2");
         return last != nullptr && last->isVisible() && last->height() > 0;
     }));
-    // The popup's opening transition, if any, has ended once nothing is still moving.
-    QTest::qWait(300);
+    // Drawn once the popup has opened: past its opening transition, if the style gives it one.
+    QObject* popup = item("alignment")->property("popup").value<QObject*>();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(tessaly::test::waitUntil([&] { return popup->property("opened").toBool(); }));
     const QImage picture = view->grabFramebuffer();
     const QStringList texts = {"Cone Top", "Cone Center", "Cone Bottom"};
     for (int i = 0; i < 3; ++i) {

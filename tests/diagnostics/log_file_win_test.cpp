@@ -8,12 +8,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "log_file.h"
 #include "native_text.h"
-#include "test_platform.h"
+#include "scoped_variable.h"
+#include "temp_dir.h"
 #include "user_security_win.h"
 
 namespace toolbox {
@@ -23,24 +23,17 @@ namespace fs = std::filesystem;
 
 class LogFolder : public ::testing::Test {
 protected:
-    LogFolder() {
-        root = fs::temp_directory_path() /
-               ("tessaly-log-test-" + std::to_string(std::random_device()()));
-        fs::create_directories(root);
-        tessaly::test::setEnvironment("TMP", root.string());
-        tessaly::test::setEnvironment("TEMP", root.string());
-    }
-    ~LogFolder() override {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-
     static std::string read(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    fs::path root;
+    // The variables are restored before the folder goes: the next test's folder is made under
+    // the system's temporary folder, not this one.
+    tessaly::test::TempDir dir;
+    const fs::path root = fs::path(dir.path()).make_preferred();
+    tessaly::test::ScopedVariable tmp{"TMP", root.string().c_str()};
+    tessaly::test::ScopedVariable temp{"TEMP", root.string().c_str()};
 };
 
 TEST_F(LogFolder, IsTheTemporaryFolderWithoutItsTrailingSeparator) {

@@ -18,7 +18,7 @@
 
 #include "case_name.h"
 #include "helper_process.h"
-#include "temp_env.h"
+#include "scoped_variable.h"
 
 namespace toolbox::gpu {
 namespace {

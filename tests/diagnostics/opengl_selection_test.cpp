@@ -14,7 +14,7 @@
 #include <QByteArray>
 
 #include "case_name.h"
-#include "temp_env.h"
+#include "scoped_variable.h"
 
 namespace toolbox::gpu {
 namespace {

@@ -13,6 +13,7 @@
 
 #include "cup_view.h"
 #include "easel_driver.h"
+#include "fixture.h"
 #include "main_window.h"
 
 namespace tessaly::e2e {
@@ -37,9 +38,7 @@ TEST(CupViewDuringAJob, FollowsTheLivePreviewAndShowsTheCommittedLabel) {
     ASSERT_GT(loader.loadFolder(QString::fromStdString(Dist::instance().plugins().string())), 0);
     QString error;
     ASSERT_TRUE(window.openFile(file.fileName(), &error)) << error.toStdString();
-    for (const auto& [id, art] : window.document().state().arts)
-        if (art.name == "paper")
-            window.document().art(id)->selected = true;
+    easel::fixture::selectNamed(window.document(), {"paper"});
     window.documentChanged();
     window.show();
     window.showOnTheCup();
@@ -63,9 +62,10 @@ TEST(CupViewDuringAJob, FollowsTheLivePreviewAndShowsTheCommittedLabel) {
     watch.start(5);
     const std::string script = "connect\ninfo\nparams:200:150:0\nwait-file:" + drawn.toStdString() +
                                "\nparams:260:150:0\ndone:1\nclose\n";
-    setenv("TESSALY_COMPANION_SCRIPT", script.c_str(), 1);
-    ASSERT_TRUE(loader.runMenuCommand("Make From Selection..."));
-    unsetenv("TESSALY_COMPANION_SCRIPT");
+    {
+        const CompanionScript playing(script);
+        ASSERT_TRUE(loader.runMenuCommand("Make From Selection..."));
+    }
     EXPECT_TRUE(QFile::exists(drawn)) << "the cup was drawn while the job previewed";
 
     QApplication::processEvents();

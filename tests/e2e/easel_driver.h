@@ -79,6 +79,36 @@ private:
     }
 };
 
+// While it lives, the companion a job starts plays `script`: the test companion's steps (see
+// test_companion.cpp) or the application's TESSALY_SCRIPT. The test companion reports into
+// Dist's report file, cleared first so that a job without a companion leaves none.
+class CompanionScript {
+public:
+    explicit CompanionScript(const std::string& script) {
+        setenv("TESSALY_COMPANION_SCRIPT", script.c_str(), 1);
+        setenv("TESSALY_SCRIPT", script.c_str(), 1);
+        setenv("TESSALY_COMPANION_REPORT", Dist::instance().report().c_str(), 1);
+        fs::remove(Dist::instance().report());
+    }
+    ~CompanionScript() {
+        unsetenv("TESSALY_COMPANION_SCRIPT");
+        unsetenv("TESSALY_SCRIPT");
+        unsetenv("TESSALY_COMPANION_REPORT");
+    }
+
+    CompanionScript(const CompanionScript&) = delete;
+    CompanionScript& operator=(const CompanionScript&) = delete;
+};
+
+// The lines of the test companion's report on the last job.
+inline std::vector<std::string> companionReport() {
+    std::vector<std::string> lines;
+    std::ifstream in(Dist::instance().report());
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 class EaselDriver {
 public:
     // Starts Easel playing release `major` (by default what EASEL_MAJOR_VERSION says, else 25)
@@ -140,26 +170,13 @@ public:
     // (see test_companion.cpp) or the application's TESSALY_SCRIPT. False when the command
     // does not exist or is disabled.
     bool run(const QString& command, const std::string& script) {
-        setenv("TESSALY_COMPANION_SCRIPT", script.c_str(), 1);
-        setenv("TESSALY_SCRIPT", script.c_str(), 1);
-        setenv("TESSALY_COMPANION_REPORT", Dist::instance().report().c_str(), 1);
-        fs::remove(Dist::instance().report());
-        const bool ran = loader.runMenuCommand(command);
-        unsetenv("TESSALY_COMPANION_SCRIPT");
-        unsetenv("TESSALY_SCRIPT");
-        unsetenv("TESSALY_COMPANION_REPORT");
-        return ran;
+        const CompanionScript playing(script);
+        return loader.runMenuCommand(command);
     }
 
     // --- Reading the result ----------------------------------------------------------------
     QByteArray svg() const { return easel::writeSvg(document, QString()); }
-    std::vector<std::string> companionReport() const {
-        std::vector<std::string> lines;
-        std::ifstream in(Dist::instance().report());
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> companionReport() const { return e2e::companionReport(); }
     std::vector<const easel::Art*> envelopes() const {
         std::vector<const easel::Art*> found;
         document.walk([&](const easel::Art& a) {

@@ -6,14 +6,13 @@
 
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <cmath>
 #include <optional>
 
 #include "batch.h"
 #include "case_name.h"
-#include "easel_process.h"
+#include "easel_program.h"
 
 namespace tessaly::e2e {
 namespace {
@@ -36,25 +35,21 @@ constexpr double kPi = 3.141592653589793;
 constexpr double a = kTop / 2, b = kBottom / 2;
 const double h = std::sqrt(kHeight * kHeight - (a - b) * (a - b));
 
-class EaselMockup : public ::testing::Test {
+class EaselMockup : public EaselProgram {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        QFile file(path("label.svg"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kLabel);
+        EaselProgram::SetUp();
+        writeFile("label.svg", kLabel);
     }
-
-    QString path(const QString& name) const { return dir.filePath(name); }
 
     // Runs easel on the label with the mock-up options given; at most 60 s. Returns the exit
     // code, -1 when it did not end.
-    int run(const QStringList& mockup, QString* err = nullptr) {
-        const EaselRun r = runEasel(
-            dir.path(), QStringList{"--batch", path("label.svg"), "--select", "paper", "--select",
-                                    "centre", "--select", "band", "--top", "100pt", "--bottom",
-                                    "70pt", "--align", "top", "--output", path("label.png")} +
-                            mockup);
+    int runMockup(const QStringList& mockup, QString* err = nullptr) {
+        const EaselRun r =
+            run(QStringList{"--batch", path("label.svg"), "--select", "paper", "--select", "centre",
+                            "--select", "band", "--top", "100pt", "--bottom", "70pt", "--align",
+                            "top", "--output", path("label.png")} +
+                mockup);
         if (err)
             *err = r.err;
         return r.exitCode;
@@ -64,16 +59,14 @@ protected:
     QImage front(double elevation, const QString& projection = "orthographic") {
         QString err;
         const QString file = path(QString("front-%1-%2.png").arg(elevation).arg(projection));
-        EXPECT_EQ(
-            run({"--mockup", file, "--mockup-view", "front", "--mockup-projection", projection,
-                 "--mockup-elevation", QString::number(elevation), "--mockup-size", "400x400"},
-                &err),
-            easel::kExitCommitted)
+        EXPECT_EQ(runMockup({"--mockup", file, "--mockup-view", "front", "--mockup-projection",
+                             projection, "--mockup-elevation", QString::number(elevation),
+                             "--mockup-size", "400x400"},
+                            &err),
+                  easel::kExitCommitted)
             << err.toStdString();
         return QImage(file).convertToFormat(QImage::Format_ARGB32);
     }
-
-    QTemporaryDir dir;
 };
 
 bool opaque(QRgb p) {
@@ -199,10 +192,10 @@ TEST_F(EaselMockup, TheTopEdgeIsAnEllipseArcOfTheViewsAspect) {
 
 TEST_F(EaselMockup, ATurntableStripsItsViewsSideBySide) {
     QString err;
-    ASSERT_EQ(
-        run({"--mockup", path("turn.png"), "--mockup-turntable", "6", "--mockup-size", "120x160"},
-            &err),
-        easel::kExitCommitted)
+    ASSERT_EQ(runMockup({"--mockup", path("turn.png"), "--mockup-turntable", "6", "--mockup-size",
+                         "120x160"},
+                        &err),
+              easel::kExitCommitted)
         << err.toStdString();
     const QImage strip(path("turn.png"));
     ASSERT_EQ(strip.size(), QSize(720, 160));
@@ -224,7 +217,7 @@ class EaselMockupRefuses : public EaselMockup, public ::testing::WithParamInterf
 
 TEST_P(EaselMockupRefuses, ABadValueWithExitTwoAndWritesNothing) {
     QString err;
-    EXPECT_EQ(run(QStringList{"--mockup", path("cup.png")} + GetParam().options, &err),
+    EXPECT_EQ(runMockup(QStringList{"--mockup", path("cup.png")} + GetParam().options, &err),
               easel::kExitUsage);
     EXPECT_TRUE(err.contains(GetParam().message)) << err.toStdString();
     EXPECT_FALSE(QFile::exists(path("cup.png")));

@@ -13,6 +13,7 @@
 #include "case_name.h"
 #include "document.h"
 #include "easel_program.h"
+#include "mockup.h"
 #include "reference_cone.h"
 #include "svg.h"
 #include "warp.h"
@@ -63,14 +64,9 @@ const easel::Art* findInContents(const easel::Document& doc, const easel::Art& e
     return found;
 }
 
+// A document read back has nothing selected: this is its last label.
 const easel::Art* labelEnvelope(const easel::Document& doc) {
-    const easel::Art* found = nullptr;
-    doc.walk([&](const easel::Art& a) {
-        if (a.type == plugin::host::ArtType::Envelope && a.name == "Tessaly")
-            found = &a;
-        return true;
-    });
-    return found;
+    return doc.art(easel::findLabelEnvelope(doc, false));
 }
 
 // Every point of a path's outline, sampled finely along each cubic.

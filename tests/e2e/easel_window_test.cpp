@@ -21,6 +21,7 @@
 #include "canvas.h"
 #include "easel_driver.h"
 #include "find_action.h"
+#include "fixture.h"
 #include "main_window.h"
 
 namespace tessaly::e2e {
@@ -33,14 +34,6 @@ constexpr char kDrawing[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="30
   <rect id="logo" x="20" y="20" width="160" height="100" fill="#336699"/>
   <rect id="other" x="200" y="20" width="60" height="60" fill="#669933"/>
 </svg>)";
-
-std::vector<std::string> readLines(const std::string& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 class EaselWindowJob : public ::testing::Test {
 protected:
@@ -74,19 +67,11 @@ protected:
     void runJob(const std::string& script) {
         easel::Document& doc = window->document();
         doc.deselectAll();
-        doc.walk([&](const easel::Art& a) {
-            if (a.name == "logo")
-                doc.art(a.id)->selected = true;
-            return true;
-        });
+        easel::fixture::selectNamed(doc, {"logo"});
         QAction* make = easel::test::findAction(window->objectMenu(), "Make From Selection...");
         ASSERT_NE(make, nullptr);
-        setenv("TESSALY_COMPANION_SCRIPT", script.c_str(), 1);
-        setenv("TESSALY_COMPANION_REPORT", Dist::instance().report().c_str(), 1);
-        std::filesystem::remove(Dist::instance().report());
+        const CompanionScript playing(script);
         make->trigger();
-        unsetenv("TESSALY_COMPANION_SCRIPT");
-        unsetenv("TESSALY_COMPANION_REPORT");
     }
 
     int labels() const {
@@ -158,7 +143,7 @@ TEST_F(EaselWindowJob, CtrlZTypedDuringTheJobLeavesTheCommittedLabelAndTheIdleLo
     EXPECT_TRUE(window->isWindowModified());
 
     // The plug-in told the label window whose it is: Easel's main window.
-    const auto report = readLines(Dist::instance().report());
+    const auto report = companionReport();
     const std::string owner = "env:TESSALY_PARENT_WINDOW=" +
                               std::to_string(static_cast<unsigned long long>(window->winId()));
     EXPECT_NE(std::find(report.begin(), report.end(), owner), report.end())

@@ -1,10 +1,13 @@
 #pragma once
 
 // A small document built in code: two layers, a group of two squares, a loose square, a
-// one-bit raster image and a placed image, one artboard.
+// one-bit raster image and a placed image, one artboard. And what tests of documents made
+// otherwise share: art found and selected by name, pictures to embed.
 
 #include <QBuffer>
 #include <QImage>
+#include <QString>
+#include <QStringList>
 
 #include "document.h"
 #include "near.h"
@@ -32,17 +35,53 @@ inline Art square(double x, double y, double size, const QString& name = {}) {
     return a;
 }
 
+// The art named `name`, the first made when several are, inside envelopes too; null when no
+// art is.
+inline const Art* named(const Document& doc, const QString& name) {
+    for (const auto& [id, art] : doc.state().arts)
+        if (art.name == name)
+            return &art;
+    return nullptr;
+}
+
+// Selects all art named one of `names` (inside envelopes too), besides what is selected
+// already. Returns the names that no art bears.
+inline QStringList selectNamed(Document& doc, const QStringList& names) {
+    QStringList missing;
+    for (const QString& name : names) {
+        bool found = false;
+        for (const auto& [id, art] : doc.state().arts) {
+            if (art.name == name) {
+                doc.art(id)->selected = true;
+                found = true;
+            }
+        }
+        if (!found)
+            missing << name;
+    }
+    return missing;
+}
+
+inline QByteArray pngBytes(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// For an SVG image's href.
+inline QString pngDataUri(const QImage& image) {
+    return "data:image/png;base64," + QString::fromLatin1(pngBytes(image).toBase64());
+}
+
 // An 8 x 8 one-bit PNG.
 inline QByteArray monoPng() {
     QImage image(8, 8, QImage::Format_Mono);
     image.setColor(0, qRgb(0, 0, 0));
     image.setColor(1, qRgb(255, 255, 255));
     image.fill(0);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 struct Sample {

@@ -7,13 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "case_name.h"
 #include "elevation_codes.h"
 #include "shell_run_win.h"
+#include "temp_dir.h"
 
 namespace win {
 namespace {
@@ -33,16 +33,6 @@ void PrintTo(const CodeCase& c, std::ostream* out) {
 
 class ShellRun : public ::testing::TestWithParam<CodeCase> {
 protected:
-    ShellRun() {
-        root = fs::temp_directory_path() /
-               ("tessaly-shell-test-" + std::to_string(std::random_device()()));
-        fs::create_directories(root);
-    }
-    ~ShellRun() override {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-
     std::vector<std::string> report() const {
         std::ifstream in(root / "report", std::ios::binary);
         std::vector<std::string> lines;
@@ -51,7 +41,8 @@ protected:
         return lines;
     }
 
-    fs::path root;
+    tessaly::test::TempDir dir;
+    const fs::path root = fs::path(dir.path()).make_preferred();
 };
 
 TEST_P(ShellRun, WaitsForTheProgramAndReturnsItsExitCode) {
@@ -79,9 +70,8 @@ TEST(ShellRunStart, AProgramThatCannotBeStartedIsNotStarted) {
 }
 
 TEST(ShellRunStart, ArgumentsArriveAsGiven) {
-    const fs::path root = fs::temp_directory_path() /
-                          ("tessaly-shell-args-" + std::to_string(std::random_device()()));
-    fs::create_directories(root);
+    const tessaly::test::TempDir dir;
+    const fs::path root = fs::path(dir.path()).make_preferred();
     const std::string reportFile = (root / "report").string();
     const std::vector<std::string> given = {"two words", "", "quote \" inside", "trailing\\",
                                             "ünïcödé"};
@@ -96,8 +86,6 @@ TEST(ShellRunStart, ArgumentsArriveAsGiven) {
     std::vector<std::string> expected = given;
     expected.push_back("end");
     EXPECT_THAT(lines, ElementsAreArray(expected));
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
 }
 
 }  // namespace

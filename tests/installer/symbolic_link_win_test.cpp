@@ -4,10 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "symbolic_link_native.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -22,18 +22,13 @@ bool isLink(const fs::path& path) {
 class SymbolicLink : public ::testing::Test {
 protected:
     SymbolicLink() {
-        root = fs::temp_directory_path() /
-               ("tessaly-link-test-" + std::to_string(std::random_device()()));
         fs::create_directories(root / "Extensions");
         fs::create_directories(root / "Plug-ins");
         std::ofstream(root / "Extensions" / "tessaly-2021.aip") << "module";
     }
-    ~SymbolicLink() override {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
 
-    fs::path root;
+    tessaly::test::TempDir dir;
+    const fs::path root = fs::path(dir.path()).make_preferred();
 };
 
 // Wine reports success for CreateSymbolicLinkW without making a link; real Windows makes it

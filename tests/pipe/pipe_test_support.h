@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "local_socket_server.h"
+#include "temp_dir.h"
 #include "test_platform.h"
 
 namespace fxpipe::test {
@@ -33,33 +34,7 @@ inline std::string uniquePipeName() {
            std::to_string(counter++) + "_" + std::to_string(random() % 100000);
 }
 
-class TempDir {
-public:
-    TempDir() {
-        const std::filesystem::path base = std::filesystem::temp_directory_path();
-        std::random_device random;
-        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-            const std::filesystem::path candidate =
-                base / ("tessaly-pipe-test-" + std::to_string(random()));
-            if (std::filesystem::create_directory(candidate))
-                path_ = candidate.generic_string();
-        }
-        if (path_.empty())
-            throw std::runtime_error("no temporary folder");
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using tessaly::test::TempDir;
 
 inline void touch(const std::string& file) {
     std::ofstream out(file);

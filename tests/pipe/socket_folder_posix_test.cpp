@@ -12,6 +12,7 @@
 #include "child_process.h"
 #include "local_socket_server.h"
 #include "pipe_test_support.h"
+#include "scoped_variable.h"
 #include "server_connection.h"
 #include "socket_folder_posix.h"
 
@@ -23,22 +24,8 @@ namespace {
 class SocketFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        save("XDG_RUNTIME_DIR", savedRuntime);
-        save("TMPDIR", savedTemp);
-        save("XDG_CACHE_HOME", savedCache);
-        setenv("XDG_CACHE_HOME", dir.file("cache").c_str(), 1);
-        runtime = dir.file("runtime");
-        temp = dir.file("temp");
         ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
         ASSERT_EQ(mkdir(temp.c_str(), 0700), 0);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-        setenv("TMPDIR", temp.c_str(), 1);
-    }
-
-    void TearDown() override {
-        restore("XDG_RUNTIME_DIR", savedRuntime);
-        restore("TMPDIR", savedTemp);
-        restore("XDG_CACHE_HOME", savedCache);
     }
 
     std::string tempFolder() const { return temp + "/tessaly-" + std::to_string(geteuid()); }
@@ -48,23 +35,13 @@ protected:
         return dir.file("cache") + "/tessaly-pipes-" + host;
     }
 
-    static void save(const char* name, std::pair<bool, std::string>& into) {
-        const char* value = getenv(name);
-        into = {value != nullptr, value ? value : ""};
-    }
-    static void restore(const char* name, const std::pair<bool, std::string>& from) {
-        if (from.first)
-            setenv(name, from.second.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
+    // The variables are restored before the folder goes.
     TempDir dir;
-    std::string runtime;
-    std::string temp;
-    std::pair<bool, std::string> savedRuntime;
-    std::pair<bool, std::string> savedTemp;
-    std::pair<bool, std::string> savedCache;
+    std::string runtime = dir.file("runtime");
+    std::string temp = dir.file("temp");
+    tessaly::test::ScopedVariable runtimeVariable{"XDG_RUNTIME_DIR", runtime.c_str()};
+    tessaly::test::ScopedVariable tempVariable{"TMPDIR", temp.c_str()};
+    tessaly::test::ScopedVariable cacheVariable{"XDG_CACHE_HOME", dir.file("cache").c_str()};
 };
 
 TEST_F(SocketFolder, IsMadePrivateUnderTheRuntimeFolder) {

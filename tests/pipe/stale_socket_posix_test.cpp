@@ -1,6 +1,5 @@
 // Socket files that servers which died left behind: removed by the next server to start.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -11,12 +10,15 @@
 
 #include "local_socket_server.h"
 #include "pipe_test_support.h"
+#include "scoped_variable.h"
 #include "socket_folder_posix.h"
 
 namespace fxpipe::test {
 namespace {
 
-std::string echo(const std::string& message) { return message; }
+std::string echo(const std::string& message) {
+    return message;
+}
 
 std::string socketFileOf(const std::string& name) {
     std::string file;
@@ -28,19 +30,7 @@ std::string socketFileOf(const std::string& name) {
 // the next server to start removes them, and leaves a live server's alone.
 TEST(PipeCreation, RemovesTheSocketFilesOfServersThatDied) {
     TempDir runtime;
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    const std::string savedRuntime = saved ? saved : "";
-    ::setenv("XDG_RUNTIME_DIR", runtime.file("").c_str(), 1);
-    struct Restore {
-        bool had;
-        std::string value;
-        ~Restore() {
-            if (had)
-                ::setenv("XDG_RUNTIME_DIR", value.c_str(), 1);
-            else
-                ::unsetenv("XDG_RUNTIME_DIR");
-        }
-    } restore{saved != nullptr, savedRuntime};
+    const tessaly::test::ScopedVariable runtimeFolder("XDG_RUNTIME_DIR", runtime.file("").c_str());
 
     RecordingCallback unused(echo);
     const std::string liveName = uniquePipeName();

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <thread>
@@ -35,7 +36,12 @@ inline void runLoopWithDeadline(ModalWindow& window, std::function<void()> job) 
     watchdog.join();
     // A worker still blocked in a waiting call needs the main thread once more.
     auto joined = std::async(std::launch::async, [&] { worker.join(); });
+    const auto until = std::chrono::steady_clock::now() + kLoopDeadline;
     while (joined.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+        if (std::chrono::steady_clock::now() >= until) {
+            ADD_FAILURE() << "the job did not end in time";
+            std::abort();  // a thread stuck in the job cannot be joined
+        }
         dispatchPendingCalls();
     }
 }

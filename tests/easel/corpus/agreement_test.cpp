@@ -14,6 +14,7 @@
 #include <ostream>
 
 #include "agreement.h"
+#include "case_name.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"OtherSize", [] { return QImage(100, 100, QImage::Format_ARGB32_Premultiplied); },
             false},
         Row{"Nothing", [] { return QImage(); }, false}),
-    [](const ::testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
+    tessaly::test::caseName);
 
 TEST(Agreement, MarksOnlyTheDisagreeingPixels) {
     const QImage reference = draw([](QPainter& p) { scene(p); });

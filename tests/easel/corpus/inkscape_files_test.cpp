@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,11 +45,11 @@ std::vector<std::string> shippedFiles() {
 }
 
 // The list's file names; "#" starts a comment, which says why the file is refused.
-QSet<QString> expectedRefusals() {
-    QSet<QString> names;
+std::optional<QSet<QString>> readRefusals() {
     QFile f(EASEL_INKSCAPE_REFUSALS);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return names;
+        return std::nullopt;
+    QSet<QString> names;
     QTextStream in(&f);
     while (!in.atEnd()) {
         const QString line = in.readLine().section('#', 0, 0).trimmed();
@@ -55,6 +57,16 @@ QSet<QString> expectedRefusals() {
             names.insert(line);
     }
     return names;
+}
+
+// Read once: every shipped file's case asks.
+const std::optional<QSet<QString>>& refusalList() {
+    static const std::optional<QSet<QString>> list = readRefusals();
+    return list;
+}
+
+QSet<QString> expectedRefusals() {
+    return refusalList().value_or(QSet<QString>());
 }
 
 class InkscapeFile : public ::testing::TestWithParam<std::string> {};
@@ -89,9 +101,21 @@ std::string testName(const ::testing::TestParamInfo<std::string>& info) {
 INSTANTIATE_TEST_SUITE_P(Shipped, InkscapeFile, ::testing::ValuesIn(shippedFiles()), testName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(InkscapeFile);
 
-// The count, so progress shows in the test log. A listed file that this Inkscape does not ship
-// (another release) is only named: it cannot be opened either way.
-TEST(InkscapeFiles, RefusalsAreCounted) {
+// A list that cannot be read, or names something that is no SVG file of the searched folders
+// (a typo, a path from the wrong root), would leave files unchecked. The count shows progress
+// in the test log. A listed file that this Inkscape does not ship (another release) is only
+// named: it cannot be opened either way.
+TEST(InkscapeFiles, RefusalListIsWellFormedAndCounted) {
+    ASSERT_TRUE(refusalList().has_value()) << "cannot read " << EASEL_INKSCAPE_REFUSALS;
+    for (const QString& name : *refusalList()) {
+        const QString folder = name.section('/', 0, 0);
+        const bool inSearchedFolder =
+            std::any_of(std::begin(kFolders), std::end(kFolders),
+                        [&](const char* f) { return folder == QLatin1String(f); });
+        EXPECT_TRUE(inSearchedFolder && (name.endsWith(".svg") || name.endsWith(".svgz")))
+            << "inkscape_refusals.txt lists " << name.toStdString()
+            << ", which is no SVG file of the folders searched";
+    }
     const std::vector<std::string> files = shippedFiles();
     if (files.empty())
         GTEST_SKIP() << "Inkscape's files are not installed (scripts/setup installs inkscape)";
@@ -99,7 +123,7 @@ TEST(InkscapeFiles, RefusalsAreCounted) {
     for (const std::string& f : files)
         shipped.insert(QString::fromStdString(f));
     int refused = 0;
-    for (const QString& name : expectedRefusals()) {
+    for (const QString& name : *refusalList()) {
         if (shipped.contains(name))
             ++refused;
         else

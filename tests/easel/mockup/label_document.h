@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "../fixture.h"
 #include "communicator.h"
 #include "document.h"
 #include "easel_host.h"
@@ -35,18 +36,10 @@ inline LabelDocument makeLabelDocument(const QByteArray& svg, const QStringList&
         ADD_FAILURE() << error.toStdString();
         return made;
     }
-    for (const QString& name : select) {
-        bool found = false;
-        for (const auto& [id, art] : doc.state().arts) {
-            if (art.name == name) {
-                doc.art(id)->selected = true;
-                found = true;
-            }
-        }
-        if (!found) {
-            ADD_FAILURE() << "no art named " << name.toStdString();
-            return made;
-        }
+    const QStringList missing = easel::fixture::selectNamed(doc, select);
+    if (!missing.isEmpty()) {
+        ADD_FAILURE() << "no art named " << missing.first().toStdString();
+        return made;
     }
     easel::EaselHost host;
     host.setDocument(&doc);

@@ -4,46 +4,39 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 
+#include "fixture.h"
+#include "read_document.h"
 #include "renderer.h"
 #include "svg.h"
 
 namespace easel {
 namespace {
 
-QString photoUri() {
+// A label of text, a photo and a gradient.
+QByteArray labelSvg() {
     QImage photo(8, 8, QImage::Format_RGB32);
     photo.fill(QColor(0, 160, 0));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    photo.save(&buffer, "PNG");
-    return "data:image/png;base64," + QString::fromLatin1(bytes.toBase64());
+    return QString(
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\" "
+               "viewBox=\"0 0 200 100\">"
+               "<linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#f00\"/>"
+               "<stop offset=\"1\" stop-color=\"#00f\"/></linearGradient>"
+               "<rect width=\"100\" height=\"100\" fill=\"url(#g)\"/>"
+               "<image x=\"100\" width=\"100\" height=\"100\" preserveAspectRatio=\"none\" "
+               "href=\"%1\"/>"
+               "<text id=\"words\" x=\"10\" y=\"60\" font-size=\"30\">Label</text></svg>")
+        .arg(fixture::pngDataUri(photo))
+        .toUtf8();
 }
 
-// A label of text, a photo and a gradient, in an envelope whose top edge is pushed right by
-// `shift` points (a shear).
+// The label in an envelope whose top edge is pushed right by `shift` points (a shear).
 struct Bent {
     Document doc;
     ArtId envelope = kNoArt;
 
-    explicit Bent(double shift) {
-        const QByteArray data =
-            QString(
-                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\" "
-                "viewBox=\"0 0 200 100\">"
-                "<linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"#f00\"/>"
-                "<stop offset=\"1\" stop-color=\"#00f\"/></linearGradient>"
-                "<rect width=\"100\" height=\"100\" fill=\"url(#g)\"/>"
-                "<image x=\"100\" width=\"100\" height=\"100\" preserveAspectRatio=\"none\" "
-                "href=\"%1\"/>"
-                "<text id=\"words\" x=\"10\" y=\"60\" font-size=\"30\">Label</text></svg>")
-                .arg(photoUri())
-                .toUtf8();
-        QString error;
-        EXPECT_TRUE(readSvg(data, "label.svg", {}, &doc, &error)) << error.toStdString();
+    explicit Bent(double shift) : doc(fixture::readDocument(labelSvg(), {}, nullptr, "label.svg")) {
         doc.walk([&](const Art& a) {
             if (a.parent == doc.layers().front().group)
                 doc.art(a.id)->selected = true;

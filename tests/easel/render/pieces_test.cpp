@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "image_warp.h"
+#include "read_document.h"
 #include "renderer.h"
 #include "svg.h"
 #include "warp.h"
@@ -40,8 +41,7 @@ struct Bent {
 
 Bent bentArt() {
     Bent b;
-    QString error;
-    EXPECT_TRUE(readSvg(kArt, "art.svg", QString(), &b.doc, &error)) << error.toStdString();
+    b.doc = fixture::readDocument(kArt, {}, nullptr, "art.svg");
     b.doc.walk([&](const Art& a) {
         if (a.parent != kNoArt && b.doc.art(a.parent)->parent == kNoArt)
             b.doc.art(a.id)->selected = true;

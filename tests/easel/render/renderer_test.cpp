@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -46,14 +45,6 @@ constexpr char kWhite[] = "255,255,255";
 constexpr char kRed[] = "255,0,0";
 constexpr char kGreen[] = "0,255,0";
 constexpr char kBlue[] = "0,0,255";
-
-QString dataUri(const QImage& picture) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    return "data:image/png;base64," + QString::fromLatin1(bytes.toBase64());
-}
 
 // Red, green over blue, white: one colour per quadrant.
 QImage quadrants() {
@@ -125,7 +116,7 @@ TEST(Renderer, ImagesFillTheirFrameAndAMissingLinkShowsAPlaceholder) {
             "<image x=\"50\" y=\"0\" width=\"20\" height=\"20\" xlink:href=\"gone.png\"/>"
             "<image x=\"75\" y=\"0\" width=\"20\" height=\"40\" xlink:href=\"%1\" "
             "preserveAspectRatio=\"xMidYMax meet\"/>")
-            .arg(dataUri(quadrants()));
+            .arg(fixture::pngDataUri(quadrants()));
     const QImage image = render(readDocument(page(body), dir.path()));
     for (int x : {5, 30}) {
         SCOPED_TRACE(x);
@@ -215,11 +206,8 @@ TEST(Renderer, PaintedBoundsTakeStrokesClipsAndBendsIn) {
              "fill=\"red\"/></g>"
              "<rect id=\"bare\" width=\"10\" height=\"10\" fill=\"none\"/>"));
     auto named = [&](const QString& name) {
-        for (const auto& [id, art] : doc.state().arts) {
-            if (art.name == name)
-                return id;
-        }
-        return kNoArt;
+        const Art* art = fixture::named(doc, name);
+        return art ? art->id : kNoArt;
     };
     auto expectBounds = [&](ArtId id, const Rect& expected) {
         bool empty = true;

@@ -10,6 +10,7 @@
 
 #include <zlib.h>
 
+#include "fixture.h"
 #include "read_document.h"
 #include "renderer.h"
 #include "svg.h"
@@ -31,12 +32,7 @@ Document read(const QByteArray& data, QStringList* warnings = nullptr,
     return fixture::readDocument(data, baseDir, warnings, "art.svg");
 }
 
-const Art* named(const Document& doc, const QString& name) {
-    for (const auto& [id, art] : doc.state().arts)
-        if (art.name == name)
-            return &doc.state().arts.at(id);
-    return nullptr;
-}
+using fixture::named;
 
 QRgb pixelAt(const Document& doc, int x, int y) {
     const QImage image = renderImage(doc, outputArea(doc), 96);  // one pixel per user unit

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -26,22 +25,15 @@ using namespace plugin::host;
 
 constexpr double kMm = 72 / 25.4;
 
-QByteArray png(QImage::Format format) {
+// A 4 x 2 PNG in `format`, as a data URI.
+QString pngUri(QImage::Format format) {
     QImage image(4, 2, format);
     if (format == QImage::Format_Mono) {
         image.setColor(0, qRgb(0, 0, 0));
         image.setColor(1, qRgb(255, 255, 255));
     }
     image.fill(1);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QString dataUri(const QByteArray& bytes) {
-    return "data:image/png;base64," + QString::fromLatin1(bytes.toBase64());
+    return fixture::pngDataUri(image);
 }
 
 QByteArray svg(const QString& body, const QString& root = "width=\"100\" height=\"50\"") {
@@ -312,7 +304,7 @@ TEST(SvgRead, ImagesAreLinkedOrEmbeddedWithTheirBitsPerPixel) {
         svg(QString("<image x=\"1\" y=\"2\" width=\"4\" height=\"2\" xlink:href=\"%1\"/>"
                     "<image width=\"4\" height=\"2\" href=\"%2\"/>"
                     "<image width=\"8\" height=\"6\" xlink:href=\"pics/photo.jpg\"/>")
-                .arg(dataUri(png(QImage::Format_Mono)), dataUri(png(QImage::Format_RGB32))),
+                .arg(pngUri(QImage::Format_Mono), pngUri(QImage::Format_RGB32)),
             "viewBox=\"0 0 100 50\" width=\"100pt\" height=\"50pt\""),
         "/work/drawings");
     const auto art = topArt(doc);
@@ -588,7 +580,7 @@ QByteArray roundTripFixture() {
                        "<g inkscape:groupmode=\"layer\" inkscape:label=\"Guides\" "
                        "style=\"display:none\" sodipodi:insensitive=\"true\">"
                        "<path d=\"M0 30 H190\" stroke=\"#ff0000\" display=\"none\"/></g>")
-                   .arg(dataUri(png(QImage::Format_Mono))),
+                   .arg(pngUri(QImage::Format_Mono)),
                "width=\"190mm\" height=\"60mm\" viewBox=\"0 0 190 60\"");
 }
 

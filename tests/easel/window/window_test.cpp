@@ -22,6 +22,7 @@
 #include "batch.h"
 #include "canvas.h"
 #include "easel_host.h"
+#include "find_action.h"
 #include "main_window.h"
 #include "plugin_loader.h"
 #include "svg.h"
@@ -134,13 +135,6 @@ TEST_F(WindowTest, HiddenAndLockedArtIsClickedThrough) {
     EXPECT_EQ(selectedNames(window->document()), QStringList{});
 }
 
-QAction* actionNamed(QMenu* menu, const QString& text) {
-    for (QAction* a : menu->actions())
-        if (a->text() == text)
-            return a;
-    return nullptr;
-}
-
 TEST_F(WindowTest, TheObjectMenuIsBuiltFromThePluginsItemsAndSubmenus) {
     // As the label plug-in does: an item in a host group, a group under it, items in that.
     host::MenuItemHandle parent, selection;
@@ -154,16 +148,19 @@ TEST_F(WindowTest, TheObjectMenuIsBuiltFromThePluginsItemsAndSubmenus) {
     QApplication::processEvents();
 
     QMenu* object = window->objectMenu();
-    QAction* tessaly = actionNamed(object, "Tessaly");
+    QAction* tessaly = test::findAction(object, "Tessaly");
     ASSERT_NE(tessaly, nullptr);
+    EXPECT_TRUE(object->actions().contains(tessaly)) << "in the menu itself";
     ASSERT_NE(tessaly->menu(), nullptr);
-    EXPECT_NE(actionNamed(tessaly->menu(), "Make From Selection..."), nullptr);
+    EXPECT_NE(test::findAction(tessaly->menu(), "Make From Selection..."), nullptr);
     window->rebuildObjectMenu();
     EXPECT_EQ(object->findChildren<QMenu*>().size(), 1) << "the old submenu outlived a rebuild";
-    tessaly = actionNamed(object, "Tessaly");
+    tessaly = test::findAction(object, "Tessaly");
     ASSERT_TRUE(tessaly && tessaly->menu());
-    QAction* tiny = actionNamed(object, "Tiny Command");
+    EXPECT_TRUE(object->actions().contains(tessaly)) << "in the menu itself";
+    QAction* tiny = test::findAction(object, "Tiny Command");
     ASSERT_NE(tiny, nullptr);
+    EXPECT_TRUE(object->actions().contains(tiny)) << "in the menu itself";
 
     // Before the menu shows, the plug-in brings its item up to date; the tiny one alternates.
     alerts.clear();
@@ -188,7 +185,7 @@ TEST_F(WindowTest, TheWindowStaysOpenWhileAPluginsCommandRuns) {
         if (text.startsWith("go "))
             closedDuringJob = window->close();
     });
-    QAction* tiny = actionNamed(window->objectMenu(), "Tiny Command");
+    QAction* tiny = test::findAction(window->objectMenu(), "Tiny Command");
     ASSERT_NE(tiny, nullptr);
     tiny->trigger();
     EXPECT_FALSE(closedDuringJob);
@@ -263,7 +260,7 @@ void runDuringAJob(EaselHost& host, PluginLoader& loader, MainWindow& window,
         if (text.startsWith("go "))
             during();
     });
-    QAction* tiny = actionNamed(window.objectMenu(), "Tiny Command");
+    QAction* tiny = test::findAction(window.objectMenu(), "Tiny Command");
     ASSERT_NE(tiny, nullptr);
     tiny->trigger();
 }
