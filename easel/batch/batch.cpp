@@ -15,6 +15,7 @@
 #include "easel_host.h"
 #include "label_print.h"
 #include "plugin_loader.h"
+#include "print_length.h"
 #include "print_steps.h"
 #include "registry_stand_in.h"
 #include "renderer.h"
@@ -43,16 +44,12 @@ std::optional<QString> checkedLength(const QString& text) {
 // A length without a unit is in the document's ruler unit, which the companion applies and
 // judges; here it is only held to more than 0 and to the limit in the largest ruler unit.
 bool usableDiameter(const QString& length) {
-    static const QRegularExpression split(R"(^([\d.]+)([a-z]*)$)");
-    const QRegularExpressionMatch m = split.match(length);
-    const double value = m.captured(1).toDouble();
-    const QString unit = m.captured(2);
-    const double pointsPerUnit = unit == QLatin1String("mm")   ? 72.0 / 25.4
-                                 : unit == QLatin1String("cm") ? 72.0 / 2.54
-                                 : unit == QLatin1String("in") ? 72.0
-                                 : unit == QLatin1String("pt") ? 1.0
-                                                               : 0.7086625;  // Q, the smallest
-    return fxpipe::isUsableDiameter(value * pointsPerUnit);
+    const std::optional<print::Length> l = print::parseLength(length);
+    if (!l)
+        return false;
+    constexpr double kPointsPerQ = 0.7086625;  // Q, the smallest
+    return fxpipe::isUsableDiameter(l->unit.isEmpty() ? l->value * kPointsPerQ
+                                                      : l->points(plugin::host::RulerUnit::Points));
 }
 
 enum class Format { Svg, Png, Pdf };
