@@ -52,19 +52,6 @@ bool usableDiameter(const QString& length) {
                                                       : l->points(plugin::host::RulerUnit::Points));
 }
 
-enum class Format { Svg, Png, Pdf };
-
-std::optional<Format> formatOf(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("svg"))
-        return Format::Svg;
-    if (suffix == QLatin1String("png"))
-        return Format::Png;
-    if (suffix == QLatin1String("pdf"))
-        return Format::Pdf;
-    return std::nullopt;
-}
-
 // Sets an environment variable for the plug-in's child and puts the old value back when done.
 class ScopedEnvironment {
 public:
@@ -550,25 +537,17 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
     // the artboard itself): the picture takes in all of it that shows.
     // SVG keeps the whole document and grows its page by itself; only pictures need the area.
     const Format format = *formatOf(options.output);
-    Rect area = outputArea(document);
+    const Rect page = outputArea(document);
+    Rect area = page;
     if (committed && labelExtent.width() > 0) {
         bool none = false;
         unite(area, none, labelExtent);
     }
-    bool written = false;
-    switch (format) {
-        case Format::Svg:
-            written = writeSvgFile(document, options.output, &error);
-            break;
-        case Format::Png:
-            written = writePngFile(pageOnly(document, outputArea(document), label), area,
-                                   options.dpi, options.output, &error);
-            break;
-        case Format::Pdf:
-            written = writePdfFile(pageOnly(document, outputArea(document), label), area,
-                                   options.output, &error);
-            break;
-    }
+    const bool written =
+        format == Format::Svg
+            ? writeOutput(document, format, options.output, area, options.dpi, &error)
+            : writeOutput(pageOnly(document, page, label), format, options.output, area,
+                          options.dpi, &error);
     if (!written) {
         say(error);
         return kExitOutput;
