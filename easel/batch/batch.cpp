@@ -74,6 +74,18 @@ private:
     QByteArray old_;
 };
 
+// The art a layer holds that `id` lies in: `id` itself or a group around it (the bleed's
+// clipping group, a group of the user's).
+ArtId topLevelArt(const Document& document, ArtId id) {
+    for (;;) {
+        const Art* art = document.art(id);
+        const Art* parent = art ? document.art(art->parent) : nullptr;
+        if (!parent || parent->parent == kNoArt)
+            return id;
+        id = art->parent;
+    }
+}
+
 }  // namespace
 
 QString usageText() {
@@ -355,15 +367,16 @@ QString labelScript(const BatchOptions& options) {
 
 // The document as a picture of one page shows it: art that lies wholly off the page (on a
 // neighbouring artboard) is hidden, so that a picture grown to take in a bent label shows no
-// strip of the page beside it. The label itself always shows.
+// strip of the page beside it. The label itself always shows, with whatever group holds it.
 Document pageOnly(const Document& document, const Rect& page, ArtId label) {
     Document copy(document.state());
+    const ArtId shown = topLevelArt(document, label);
     for (const Layer& layer : document.layers()) {
         const Art* group = document.art(layer.group);
         if (!group)
             continue;
         for (ArtId m : group->members) {
-            if (m == label)
+            if (m == shown)
                 continue;
             bool empty = true;
             const Rect b = paintedBounds(document, m, &empty);

@@ -122,8 +122,8 @@ std::optional<Rect> prepareForPrint(Document& document, ArtId label, const Batch
         show(label);
     } else {
         const ArtId group = print::addBleed(document, label, *cone, points(options.bleed, units));
-        show(group);
-        // The whole band, also where the art leaves it empty: that is paper to be cut.
+        // The whole band, also where the art leaves it empty: that is paper to be cut. The art
+        // shows only within it, so there is nothing more to measure.
         const Art* clipping = document.art(document.art(group)->members.front());
         unite(extent, empty, document.bounds(clipping->id));
     }
