@@ -15,6 +15,7 @@
 #include "easel_host.h"
 #include "label_print.h"
 #include "plugin_loader.h"
+#include "print_length.h"
 #include "print_steps.h"
 #include "registry_stand_in.h"
 #include "renderer.h"
@@ -43,29 +44,12 @@ std::optional<QString> checkedLength(const QString& text) {
 // A length without a unit is in the document's ruler unit, which the companion applies and
 // judges; here it is only held to more than 0 and to the limit in the largest ruler unit.
 bool usableDiameter(const QString& length) {
-    static const QRegularExpression split(R"(^([\d.]+)([a-z]*)$)");
-    const QRegularExpressionMatch m = split.match(length);
-    const double value = m.captured(1).toDouble();
-    const QString unit = m.captured(2);
-    const double pointsPerUnit = unit == QLatin1String("mm")   ? 72.0 / 25.4
-                                 : unit == QLatin1String("cm") ? 72.0 / 2.54
-                                 : unit == QLatin1String("in") ? 72.0
-                                 : unit == QLatin1String("pt") ? 1.0
-                                                               : 0.7086625;  // Q, the smallest
-    return fxpipe::isUsableDiameter(value * pointsPerUnit);
-}
-
-enum class Format { Svg, Png, Pdf };
-
-std::optional<Format> formatOf(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QLatin1String("svg"))
-        return Format::Svg;
-    if (suffix == QLatin1String("png"))
-        return Format::Png;
-    if (suffix == QLatin1String("pdf"))
-        return Format::Pdf;
-    return std::nullopt;
+    const std::optional<print::Length> l = print::parseLength(length);
+    if (!l)
+        return false;
+    constexpr double kPointsPerQ = 0.7086625;  // Q, the smallest
+    return fxpipe::isUsableDiameter(l->unit.isEmpty() ? l->value * kPointsPerQ
+                                                      : l->points(plugin::host::RulerUnit::Points));
 }
 
 // Sets an environment variable for the plug-in's child and puts the old value back when done.
@@ -89,6 +73,18 @@ private:
     bool had_;
     QByteArray old_;
 };
+
+// The art a layer holds that `id` lies in: `id` itself or a group around it (the bleed's
+// clipping group, a group of the user's).
+ArtId topLevelArt(const Document& document, ArtId id) {
+    for (;;) {
+        const Art* art = document.art(id);
+        const Art* parent = art ? document.art(art->parent) : nullptr;
+        if (!parent || parent->parent == kNoArt)
+            return id;
+        id = art->parent;
+    }
+}
 
 }  // namespace
 
@@ -371,15 +367,16 @@ QString labelScript(const BatchOptions& options) {
 
 // The document as a picture of one page shows it: art that lies wholly off the page (on a
 // neighbouring artboard) is hidden, so that a picture grown to take in a bent label shows no
-// strip of the page beside it. The label itself always shows.
+// strip of the page beside it. The label itself always shows, with whatever group holds it.
 Document pageOnly(const Document& document, const Rect& page, ArtId label) {
     Document copy(document.state());
+    const ArtId shown = topLevelArt(document, label);
     for (const Layer& layer : document.layers()) {
         const Art* group = document.art(layer.group);
         if (!group)
             continue;
         for (ArtId m : group->members) {
-            if (m == label)
+            if (m == shown)
                 continue;
             bool empty = true;
             const Rect b = paintedBounds(document, m, &empty);
@@ -553,25 +550,17 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
     // the artboard itself): the picture takes in all of it that shows.
     // SVG keeps the whole document and grows its page by itself; only pictures need the area.
     const Format format = *formatOf(options.output);
-    Rect area = outputArea(document);
+    const Rect page = outputArea(document);
+    Rect area = page;
     if (committed && labelExtent.width() > 0) {
         bool none = false;
         unite(area, none, labelExtent);
     }
-    bool written = false;
-    switch (format) {
-        case Format::Svg:
-            written = writeSvgFile(document, options.output, &error);
-            break;
-        case Format::Png:
-            written = writePngFile(pageOnly(document, outputArea(document), label), area,
-                                   options.dpi, options.output, &error);
-            break;
-        case Format::Pdf:
-            written = writePdfFile(pageOnly(document, outputArea(document), label), area,
-                                   options.output, &error);
-            break;
-    }
+    const bool written =
+        format == Format::Svg
+            ? writeOutput(document, format, options.output, area, options.dpi, &error)
+            : writeOutput(pageOnly(document, page, label), format, options.output, area,
+                          options.dpi, &error);
     if (!written) {
         say(error);
         return kExitOutput;

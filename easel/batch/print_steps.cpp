@@ -41,6 +41,30 @@ fxpipe::eAlignment alignmentOf(const QString& align) {
 
 }  // namespace
 
+std::optional<Format> formatOf(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("svg"))
+        return Format::Svg;
+    if (suffix == QLatin1String("png"))
+        return Format::Png;
+    if (suffix == QLatin1String("pdf"))
+        return Format::Pdf;
+    return std::nullopt;
+}
+
+bool writeOutput(const Document& document, Format format, const QString& path, const Rect& area,
+                 double dpi, QString* error) {
+    switch (format) {
+        case Format::Svg:
+            return writeSvgFile(document, path, error);
+        case Format::Png:
+            return writePngFile(document, area, dpi, path, error);
+        case Format::Pdf:
+            return writePdfFile(document, area, path, error);
+    }
+    return false;
+}
+
 bool checkPrintLength(const QString& option, const QString& text, QString* error) {
     const std::optional<print::Length> l = print::parseLength(text);
     if (!l) {
@@ -64,7 +88,7 @@ std::optional<Rect> prepareForPrint(Document& document, ArtId label, const Batch
     bool empty = true;
     // An SVG keeps the whole document and grows its page by itself; measuring the bent art
     // costs as much as bending it again, so only pictures pay for it.
-    const bool picture = !options.output.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+    const bool picture = formatOf(options.output) != Format::Svg;
     auto show = [&](ArtId id) {
         if (!picture)
             return;
@@ -98,8 +122,8 @@ std::optional<Rect> prepareForPrint(Document& document, ArtId label, const Batch
         show(label);
     } else {
         const ArtId group = print::addBleed(document, label, *cone, points(options.bleed, units));
-        show(group);
-        // The whole band, also where the art leaves it empty: that is paper to be cut.
+        // The whole band, also where the art leaves it empty: that is paper to be cut. The art
+        // shows only within it, so there is nothing more to measure.
         const Art* clipping = document.art(document.art(group)->members.front());
         unite(extent, empty, document.bounds(clipping->id));
     }
@@ -140,15 +164,8 @@ int runTemplate(const BatchOptions& options, QTextStream& err) {
     const double margin = cup.bleed > 0 ? cup.bleed + 1 : 0;
     const Rect area{artboard->x0 - margin, artboard->y0 - margin, artboard->x1 + margin,
                     artboard->y1 + margin};
-    const QString suffix = QFileInfo(options.output).suffix().toLower();
-    bool written = false;
-    if (suffix == QLatin1String("svg"))
-        written = writeSvgFile(document, options.output, &error);
-    else if (suffix == QLatin1String("png"))
-        written = writePngFile(document, area, options.dpi, options.output, &error);
-    else
-        written = writePdfFile(document, area, options.output, &error);
-    if (!written) {
+    if (!writeOutput(document, *formatOf(options.output), options.output, area, options.dpi,
+                     &error)) {
         say(error);
         return kExitOutput;
     }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The print-production steps of batch mode: checking the print options, making a committed
-// label ready to print and cut, and writing an empty template for a cup.
+// label ready to print and cut, writing an empty template for a cup, and writing a document as
+// the kind of file its output's name asks for.
 
 #include <QByteArray>
 #include <QString>
@@ -14,6 +15,15 @@
 #include "document.h"
 
 namespace easel {
+
+// The kinds of file `--output` writes, by the name's extension (any case).
+enum class Format { Svg, Png, Pdf };
+std::optional<Format> formatOf(const QString& path);
+
+// Writes `document` as `format`: an SVG holds the whole document, a PNG (at `dpi`) or PDF is a
+// picture of `area`. On failure returns false with a message for the user in `error`.
+bool writeOutput(const Document& document, Format format, const QString& path, const Rect& area,
+                 double dpi, QString* error);
 
 // Checks the value of --bleed, --gap or --height: a length greater than zero. On failure
 // returns false with a message for the user in `error`.

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "modifiers.h"
+#include "sector.h"
 
 namespace easel {
 
@@ -23,15 +23,16 @@ std::optional<Cup> Cup::fromRecord(const plugin::ConeRecord& record) {
     if (!(cup.h_ > 0))
         return std::nullopt;
     // The same choice of layout as the envelope's mesh.
-    cup.cylinder_ = std::fabs(p.diameterTop - p.diameterBottom) < 0.01;
+    cup.cylinder_ = plugin::laidOutFlat(p);
     if (cup.cylinder_)
         return cup;
     try {
-        const plugin::CurveModifier m(p, 1, 1, R, record.frame);
-        cup.cx_ = m.cx;
-        cup.apexY_ = m.apexY;
-        cup.theta_ = m.theta;
-        cup.flip_ = m.flip;
+        // The sector's apex and angle follow from the label alone, whatever frame the mesh had.
+        const plugin::SectorPlace place = plugin::placeSector(p, R);
+        cup.cx_ = place.apex.x;
+        cup.apexY_ = place.apex.y;
+        cup.theta_ = place.angle;
+        cup.flip_ = place.downward;
         cup.sine_ = c / H;
     } catch (const std::exception&) {
         return std::nullopt;

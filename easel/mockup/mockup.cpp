@@ -419,8 +419,15 @@ std::optional<Cup> labelCup(const Document& document, ArtId envelope) {
 
 std::optional<FlatLabel> makeFlatLabel(const Document& document, ArtId envelope,
                                        double pixelsPerPoint) {
-    std::optional<Cup> cup = labelCup(document, envelope);
-    if (!cup || !(pixelsPerPoint > 0))
+    const std::optional<Cup> cup = labelCup(document, envelope);
+    if (!cup)
+        return std::nullopt;
+    return makeFlatLabel(document, envelope, *cup, pixelsPerPoint);
+}
+
+std::optional<FlatLabel> makeFlatLabel(const Document& document, ArtId envelope, const Cup& cup,
+                                       double pixelsPerPoint) {
+    if (!(pixelsPerPoint > 0))
         return std::nullopt;
 
     // The envelope alone: everything beside it and beside the groups holding it is hidden.
@@ -451,9 +458,9 @@ std::optional<FlatLabel> makeFlatLabel(const Document& document, ArtId envelope,
     Rect area;
     bool empty = true;
     constexpr int kSteps = 128;
-    for (double z : {0.0, cup->verticalHeight()}) {
+    for (double z : {0.0, cup.verticalHeight()}) {
         for (int k = 0; k <= kSteps; ++k) {
-            const QPointF p = cup->flatPoint(cup->wrapAngle(z) * k / kSteps, z);
+            const QPointF p = cup.flatPoint(cup.wrapAngle(z) * k / kSteps, z);
             unite(area, empty, p);
         }
     }
@@ -464,7 +471,7 @@ std::optional<FlatLabel> makeFlatLabel(const Document& document, ArtId envelope,
     if (pixels > kMaxFlatPixels)
         ppp *= std::sqrt(kMaxFlatPixels / pixels);
 
-    FlatLabel flat{*cup, renderImage(alone, area, 72 * ppp, Qt::transparent), QTransform()};
+    FlatLabel flat{cup, renderImage(alone, area, 72 * ppp, Qt::transparent), QTransform()};
     if (flat.picture.isNull())
         return std::nullopt;
     flat.picture = flat.picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);

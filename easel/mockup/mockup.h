@@ -49,14 +49,22 @@ struct FlatLabel {
 // envelope carries no usable cone or the picture would be too large.
 std::optional<FlatLabel> makeFlatLabel(const Document& document, ArtId envelope,
                                        double pixelsPerPoint);
+// The same for a caller that already has the envelope's container from labelCup.
+std::optional<FlatLabel> makeFlatLabel(const Document& document, ArtId envelope, const Cup& cup,
+                                       double pixelsPerPoint);
 
 enum class Projection { Perspective, Orthographic };
+
+// The steepest a viewer may look down onto the container or up at it, in degrees: the limit
+// of --mockup-elevation and of dragging the window's view.
+constexpr double kMaxElevation = 80;
 
 struct MockupView {
     // Degrees the viewer has walked round the container from the label's centre, towards
     // its right end: 0 front, 180 back (where the seam is), -90 left, 90 right.
     double azimuth = 0;
-    // Degrees the viewer looks down onto the container (negative: up from below).
+    // Degrees the viewer looks down onto the container (negative: up from below), at most
+    // kMaxElevation either way.
     double elevation = 15;
     Projection projection = Projection::Perspective;
 };

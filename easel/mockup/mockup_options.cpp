@@ -16,7 +16,6 @@ constexpr int kMaxViews = 360;
 // A PNG reader's usual limits: a strip wider than this, or larger, is of no use to anyone.
 constexpr int kMaxStripWidth = 32767;
 constexpr double kMaxPixels = 100e6;
-constexpr double kMaxElevation = 80;
 
 }  // namespace
 
@@ -149,7 +148,7 @@ bool writeMockupFile(const Document& document, ArtId envelope, const MockupOptio
             "the label's cone makes no container to show (a disk without height, or "
             "no cone recorded on the label)");
     const std::optional<FlatLabel> flat =
-        makeFlatLabel(document, envelope, flatResolutionFor(*cup, options.size));
+        makeFlatLabel(document, envelope, *cup, flatResolutionFor(*cup, options.size));
     if (!flat)
         return fail("the label could not be painted");
     MockupView view;

@@ -78,6 +78,29 @@ bool sameArt(const Document& document, ArtId id, const Mesh& mesh, ArtId content
     return meshArt ? meshArt->mesh == mesh : mesh == Mesh();
 }
 
+// Calls `visit(art, envelope)` for the art the canvas keeps pictures of, back to front: each
+// visible layer's direct members, or a clipped layer's group whole (its members would escape
+// the clip drawn apart). Stops at the first `visit` that returns false and returns false then.
+template <typename Visit>
+bool forEachTopLevel(const Document& document, Visit&& visit) {
+    for (const Layer& layer : document.layers()) {
+        const Art* group = document.art(layer.group);
+        if (!layer.visible || !group)
+            continue;
+        if (group->clipped) {
+            if (!visit(*group, false))
+                return false;
+            continue;
+        }
+        for (ArtId m : group->members) {
+            const Art* art = document.art(m);
+            if (art && !visit(*art, art->type == ArtType::Envelope))
+                return false;
+        }
+    }
+    return true;
+}
+
 QImage clearImage(const QSize& size) {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -164,38 +187,23 @@ void Canvas::rebuildUnits() {
     units_.clear();
     if (!document_)
         return;
-    auto plain = [&](ArtId id) {
-        if (units_.empty() || units_.back()->envelope)
-            units_.push_back(std::make_unique<Unit>());
-        units_.back()->ids.push_back(id);
-    };
-    for (const Layer& layer : document_->layers()) {
-        const Art* group = document_->art(layer.group);
-        if (!layer.visible || !group)
-            continue;
-        // A clipped layer is drawn whole, or its members would escape the clip.
-        if (group->clipped) {
-            plain(layer.group);
-            continue;
+    forEachTopLevel(*document_, [&](const Art& art, bool envelope) {
+        if (!envelope) {
+            if (units_.empty() || units_.back()->envelope)
+                units_.push_back(std::make_unique<Unit>());
+            units_.back()->ids.push_back(art.id);
+            return true;
         }
-        for (ArtId m : group->members) {
-            const Art* art = document_->art(m);
-            if (!art)
-                continue;
-            if (art->type != ArtType::Envelope) {
-                plain(m);
-                continue;
-            }
-            auto unit = std::make_unique<Unit>();
-            unit->ids = {m};
-            unit->envelope = true;
-            unit->contents = art->contents;
-            unit->hidden = art->hidden;
-            if (const Art* meshArt = document_->art(art->meshArt))
-                unit->mesh = meshArt->mesh;
-            units_.push_back(std::move(unit));
-        }
-    }
+        auto unit = std::make_unique<Unit>();
+        unit->ids = {art.id};
+        unit->envelope = true;
+        unit->contents = art.contents;
+        unit->hidden = art.hidden;
+        if (const Art* meshArt = document_->art(art.meshArt))
+            unit->mesh = meshArt->mesh;
+        units_.push_back(std::move(unit));
+        return true;
+    });
     // Old pictures of the same art stay on screen, scaled, until the new ones are in.
     for (auto& unit : units_) {
         unit->version = nextVersion_++;
@@ -214,34 +222,19 @@ bool Canvas::unitsMatch() const {
     if (!document_)
         return units_.empty();
     size_t u = 0, k = 0;
-    auto next = [&](ArtId id, bool envelope) {
+    const bool same = forEachTopLevel(*document_, [&](const Art& art, bool envelope) {
         if (u >= units_.size())
             return false;
         const Unit& unit = *units_[u];
-        if (unit.envelope != envelope || k >= unit.ids.size() || unit.ids[k] != id)
+        if (unit.envelope != envelope || k >= unit.ids.size() || unit.ids[k] != art.id)
             return false;
         if (++k == unit.ids.size()) {
             ++u;
             k = 0;
         }
         return true;
-    };
-    for (const Layer& layer : document_->layers()) {
-        const Art* group = document_->art(layer.group);
-        if (!layer.visible || !group)
-            continue;
-        if (group->clipped) {
-            if (!next(layer.group, false))
-                return false;
-            continue;
-        }
-        for (ArtId m : group->members) {
-            const Art* art = document_->art(m);
-            if (art && !next(m, art->type == ArtType::Envelope))
-                return false;
-        }
-    }
-    return u == units_.size() && k == 0;
+    });
+    return same && u == units_.size() && k == 0;
 }
 
 void Canvas::documentChanged() {

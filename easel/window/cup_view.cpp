@@ -11,13 +11,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mockup_options.h"
+
 namespace easel {
 
 namespace {
 
 // Degrees the cup turns per pixel dragged.
 constexpr double kTurnPerPixel = 0.5;
-constexpr double kMaxElevation = 80;
 
 }  // namespace
 
@@ -56,22 +57,24 @@ void CupView::paintEvent(QPaintEvent*) {
         if (envelope != kNoArt) {
             if (const std::optional<Cup> cup = labelCup(*document, envelope)) {
                 flatResolution_ = flatResolutionFor(*cup, pixels);
-                flat_ = makeFlatLabel(*document, envelope, flatResolution_);
+                flat_ = makeFlatLabel(*document, envelope, *cup, flatResolution_);
                 ++flatPaints_;
             }
         }
         shown_ = flat_ ? envelope : kNoArt;
         stale_ = false;
         picture_ = QImage();
-    } else if (flat_ && flatResolutionFor(flat_->cup, pixels) > flatResolution_ * 1.25 &&
-               document) {
+    } else if (flat_ && document) {
         // Grown much larger than the flat picture was made for: paint it again, finer.
-        flatResolution_ = flatResolutionFor(flat_->cup, pixels);
-        flat_ = makeFlatLabel(*document, shown_, flatResolution_);
-        picture_ = QImage();
-        ++flatPaints_;
-        if (!flat_)
-            shown_ = kNoArt;
+        const double finer = flatResolutionFor(flat_->cup, pixels);
+        if (finer > flatResolution_ * 1.25) {
+            flatResolution_ = finer;
+            flat_ = makeFlatLabel(*document, shown_, flat_->cup, finer);
+            picture_ = QImage();
+            ++flatPaints_;
+            if (!flat_)
+                shown_ = kNoArt;
+        }
     }
 
     if (!flat_) {
@@ -119,16 +122,14 @@ CupDialog::CupDialog(std::function<const Document*()> document, QWidget* parent)
     setWindowTitle(tr("On the Cup"));
     view_ = new CupView(std::move(document), this);
     auto* buttons = new QHBoxLayout;
-    const std::pair<const char*, double> sides[] = {{QT_TR_NOOP("Front"), 0},
-                                                    {QT_TR_NOOP("Back"), 180},
-                                                    {QT_TR_NOOP("Left"), -90},
-                                                    {QT_TR_NOOP("Right"), 90}};
-    for (const auto& [name, azimuth] : sides) {
+    for (const char* name :
+         {QT_TR_NOOP("Front"), QT_TR_NOOP("Back"), QT_TR_NOOP("Left"), QT_TR_NOOP("Right")}) {
         auto* button = new QPushButton(tr(name), this);
-        button->setObjectName(QString::fromLatin1(name).toLower());
+        const QString side = QString::fromLatin1(name).toLower();
+        button->setObjectName(side);
         button->setAutoDefault(false);
-        const double a = azimuth;
-        connect(button, &QPushButton::clicked, this, [this, a] { turnTo(a); });
+        const double azimuth = viewAzimuth(side);
+        connect(button, &QPushButton::clicked, this, [this, azimuth] { turnTo(azimuth); });
         buttons->addWidget(button);
     }
     buttons->addStretch();

@@ -221,8 +221,10 @@ void MainWindow::documentChanged() {
 void MainWindow::showOnTheCup() {
     if (!cupDialog_) {
         cupDialog_ = new CupDialog([this]() -> const Document* { return document_.get(); }, this);
-        // The plug-in's live preview redraws through the host; the view follows it.
+        // The plug-in's live preview redraws through the host; the view follows it, and the
+        // label the user clicks on the canvas.
         connect(&host_, &EaselHost::redrawRequested, cupDialog_, &CupDialog::documentChanged);
+        connect(canvas_, &Canvas::selectionClicked, cupDialog_, &CupDialog::documentChanged);
     }
     cupDialog_->show();
     cupDialog_->raise();

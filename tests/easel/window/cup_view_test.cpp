@@ -1,5 +1,5 @@
 // View > On the Cup...: the selected label on its container in Easel's window, turned by
-// dragging, following the document and the plug-in's redraws.
+// dragging, following the document, clicks on the canvas and the plug-in's redraws.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
+#include "canvas.h"
 #include "cup_view.h"
 #include "easel_host.h"
 #include "label_document.h"
@@ -132,6 +133,47 @@ TEST_F(CupViewTest, FollowsThePluginsRedraws) {
     ASSERT_EQ(host.redrawDocument(), plugin::host::kNoError);
     EXPECT_NE(picture(), before);
     EXPECT_EQ(view->flatPaints(), flats + 1);
+}
+
+// A click on the canvas changes the selection without any command: the view follows it, to
+// nothing when the click lands beside the label and back to the label clicked.
+TEST_F(CupViewTest, FollowsClicksOnTheCanvas) {
+    window->document().art(envelope)->selected = true;
+    onTheCup()->trigger();
+    CupView* view = window->cupDialog()->cupView();
+    ASSERT_GT(greenPixels(picture()), 2000);
+    ASSERT_EQ(view->shownEnvelope(), envelope);
+
+    Canvas* canvas = window->canvas();
+    const QTransform toWidget = canvas->documentToWidget();
+    bool empty = true;
+    const Rect extent = window->document().bounds(envelope, &empty);
+    ASSERT_FALSE(empty);
+    const double middle = (extent.x0 + extent.x1) / 2;
+    struct Click {
+        QPointF at;  // widget pixels
+        bool onLabel;
+    };
+    const Click clicks[] = {
+        // Above the label's top edge, further than a click's tolerance: nothing is there.
+        {toWidget.map(QPointF(middle, extent.y1)) - QPointF(0, 12), false},
+        {toWidget.map(QPointF(middle, (extent.y0 + extent.y1) / 2)), true},
+    };
+    for (const Click& c : clicks) {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, c.at, canvas->mapToGlobal(c.at.toPoint()), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(canvas, &event);
+        }
+        ASSERT_EQ(window->document().art(envelope)->selected, c.onLabel);
+        const int green = greenPixels(picture());
+        EXPECT_EQ(view->shownEnvelope(), c.onLabel ? envelope : kNoArt);
+        if (c.onLabel)
+            EXPECT_GT(green, 2000);
+        else
+            EXPECT_EQ(green, 0);
+    }
 }
 
 }  // namespace
