@@ -210,6 +210,28 @@ TEST_F(EaselBatch, APictureOfAnArtboardJobTakesInTheWholeLabel) {
     EXPECT_GT(image.height(), 160) << "the bent artboard is taller than the flat one";
 }
 
+// A label made from art beside the active page shows in the picture, which grows to take it
+// in, also when its bleed's clipping group holds it.
+TEST_F(EaselBatch, APictureShowsALabelMadeBesideThePage) {
+    for (const QStringList& more : {QStringList{}, QStringList{"--bleed", "2mm"}}) {
+        const EaselRun png =
+            run(QStringList{"--batch", path("cup.svg"), "--select", "badge", "--top", "90mm",
+                            "--bottom", "70mm", "--output", path("badge.png"), "--dpi", "50.8"} +
+                more);
+        ASSERT_EQ(png.exitCode, easel::kExitCommitted) << png.err.toStdString();
+        const QImage image(path("badge.png"));
+        ASSERT_GT(image.width(), 240) << "the front page, 120 mm at 2 pixels a millimetre";
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 240; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                red += qRed(p) > 150 && qGreen(p) < 100 && qBlue(p) < 100;
+            }
+        }
+        EXPECT_GT(red, 4000) << "the bent badge, " << more.join(' ').toStdString();
+    }
+}
+
 struct BadRun {
     const char* name;
     QStringList arguments;  // "@" stands for the temporary folder
