@@ -209,7 +209,6 @@ void StyleSheet::add(const QString& text) {
             if (!parseSelector(one, &rule.selector))
                 continue;
             rule.declarations = decls;
-            rule.order = static_cast<int>(rules_.size());
             rules_.push_back(std::move(rule));
         }
     }

@@ -57,7 +57,6 @@ private:
     struct Rule {
         Selector selector;
         std::vector<CssDeclaration> declarations;
-        int order = 0;
     };
     static bool parseSelector(const QString& text, Selector* out);
     static bool matches(const Selector& s, int index, const CssElement& e);

@@ -47,7 +47,6 @@ constexpr int kMaxArt = 2000000;
 struct Node : CssElement {
     QString ns;
     QString name;
-    QString prefix;
     QXmlStreamAttributes attrs;
     qint64 line = 0;
     Node* parent = nullptr;
@@ -137,7 +136,6 @@ std::unique_ptr<Node> parseXml(const QByteArray& raw) {
                 // Files written by hand often omit the SVG namespace; take them as SVG.
                 node->ns = xml.namespaceUri().isEmpty() ? kSvgNs : xml.namespaceUri().toString();
                 node->name = xml.name().toString();
-                node->prefix = xml.prefix().toString();
                 node->attrs = xml.attributes();
                 node->line = xml.lineNumber();
                 Node* made = node.get();
@@ -435,7 +433,6 @@ struct Paint {
     enum Kind { None, Color, CurrentColor, Server } kind = None;
     QColor color;
     QString ref;  // Server: the id it names
-    Paint fallback() const;
 };
 
 struct Style {
@@ -1682,8 +1679,8 @@ ArtId Reader::makeKept(const Node& node, const Context& inner, const QString& wh
 
 namespace {
 
-QVector<double> lengthList(const QString& text) {
-    QVector<double> out;
+std::vector<double> lengthList(const QString& text) {
+    std::vector<double> out;
     static const QRegularExpression separators("[\\s,]+");
     for (const QString& part : text.split(separators, Qt::SkipEmptyParts)) {
         const auto v = userLength(part);
@@ -1728,14 +1725,10 @@ ArtId Reader::makeText(const Node& node, const Context& inner) {
                 Piece p{TextRun{}, s, &owner};
                 p.run.font = fontOf(s);
                 if (withPositions) {
-                    for (double v : lengthList(owner.attr("x")))
-                        p.run.x.push_back(v);
-                    for (double v : lengthList(owner.attr("y")))
-                        p.run.y.push_back(v);
-                    for (double v : lengthList(owner.attr("dx")))
-                        p.run.dx.push_back(v);
-                    for (double v : lengthList(owner.attr("dy")))
-                        p.run.dy.push_back(v);
+                    p.run.x = lengthList(owner.attr("x"));
+                    p.run.y = lengthList(owner.attr("y"));
+                    p.run.dx = lengthList(owner.attr("dx"));
+                    p.run.dy = lengthList(owner.attr("dy"));
                 }
                 pieces.push_back(p);
             };
@@ -1775,8 +1768,6 @@ ArtId Reader::makeText(const Node& node, const Context& inner) {
                 }
             }
             addText(childIndex);
-            if (first && n.children.empty() && n.texts.empty())
-                return;
         };
 
     ArtId group = kNoArt;
@@ -1841,10 +1832,9 @@ ArtId Reader::makeText(const Node& node, const Context& inner) {
                                                   lengthAttr(*shape, "height")));
                         break;
                     }
-                    if (!shape->is("rect"))
-                        warn(*shape,
-                             "flowed text into a shape other than a rectangle is "
-                             "wrapped into the shape's bounding box");
+                    warn(*shape,
+                         "flowed text into a shape other than a rectangle is "
+                         "wrapped into the shape's bounding box");
                     BoxSink box;
                     shapeGeometry(*shape, box);
                     region = box.box();
