@@ -258,36 +258,6 @@ std::optional<double> userLength(const QString& text) {
     return v * ppu / 0.75;
 }
 
-// The user-space size of the viewport lengths in percent refer to, while a file is read.
-thread_local QSizeF tViewport(300, 150);
-
-double lengthAttr(const Node& node, const QString& name, double fallback = 0) {
-    if (!node.has(name))
-        return fallback;
-    const QString text = node.attr(name).trimmed();
-    std::optional<double> v = userLength(text);
-    double number = 0;
-    QString unit;
-    if (!v && splitLength(text, &number, &unit)) {
-        if (unit == "%") {
-            static const QStringList across = {"x", "width", "cx", "rx", "x1", "x2", "dx"};
-            static const QStringList down = {"y", "height", "cy", "ry", "y1", "y2", "dy"};
-            const double extent =
-                across.contains(name) ? tViewport.width()
-                : down.contains(name)
-                    ? tViewport.height()
-                    : std::hypot(tViewport.width(), tViewport.height()) / std::sqrt(2);
-            v = number / 100 * extent;
-        } else if (unit == "em" || unit == "ex") {
-            // The initial font size; lengths on shapes rarely use another.
-            v = number * (unit == "em" ? 16 : 8);
-        }
-    }
-    if (!v)
-        fail(node, QString("%1=\"%2\" is not a length Easel can use").arg(name, node.attr(name)));
-    return *v;
-}
-
 QTransform parseTransform(const Node& node, const QString& text) {
     QTransform result;
     static const QRegularExpression item("\\s*,?\\s*([a-zA-Z]+)\\s*\\(([^)]*)\\)");
@@ -620,6 +590,13 @@ private:
     ArtId makeText(const Node& node, const Context& inner);
     void applyStyle(Art& art, const Style& s, const QTransform& ctm, const QRectF& userBox);
     void common(const Node& node, Art& art) const;
+    // An attribute's length in user units; percentages are of the root's viewport.
+    double lengthAttr(const Node& node, const QString& name, double fallback = 0) const;
+    double viewportLength(const QString& text, bool across) const;
+    // What percentages of neither width nor height refer to.
+    double diagonal() const {
+        return std::hypot(viewport_.width(), viewport_.height()) / std::sqrt(2);
+    }
     void warn(const Node& node, const QString& message);
     ArtId create(const Art& art) {
         if (++made_ > kMaxArt)
@@ -677,6 +654,39 @@ void Reader::index(const Node& node) {
         index(*c);
 }
 
+double Reader::lengthAttr(const Node& node, const QString& name, double fallback) const {
+    if (!node.has(name))
+        return fallback;
+    const QString text = node.attr(name).trimmed();
+    std::optional<double> v = userLength(text);
+    double number = 0;
+    QString unit;
+    if (!v && splitLength(text, &number, &unit)) {
+        if (unit == "%") {
+            static const QStringList across = {"x", "width", "cx", "rx", "x1", "x2", "dx"};
+            static const QStringList down = {"y", "height", "cy", "ry", "y1", "y2", "dy"};
+            const double extent = across.contains(name) ? viewport_.width()
+                                  : down.contains(name) ? viewport_.height()
+                                                        : diagonal();
+            v = number / 100 * extent;
+        } else if (unit == "em" || unit == "ex") {
+            // The initial font size; lengths on shapes rarely use another.
+            v = number * (unit == "em" ? 16 : 8);
+        }
+    }
+    if (!v)
+        fail(node, QString("%1=\"%2\" is not a length Easel can use").arg(name, node.attr(name)));
+    return *v;
+}
+
+// A width or height given to a nested viewport: a percentage (or nothing, 100%) of the root's.
+double Reader::viewportLength(const QString& text, bool across) const {
+    if (text.isEmpty() || text.endsWith('%'))
+        return (text.isEmpty() ? 1.0 : fraction(text).value_or(1)) *
+               (across ? viewport_.width() : viewport_.height());
+    return userLength(text).value_or(0);
+}
+
 Paint Reader::parsePaint(const QString& text, const Paint& inherited) {
     const QString t = text.trimmed();
     if (t == "inherit")
@@ -731,9 +741,8 @@ Style Reader::computeStyle(const Node& node, const Style& parent) {
     number("opacity", &s.opacity, 0, 1);
     if (const auto w = get("stroke-width")) {
         if (w->endsWith('%')) {
-            const double diag = std::hypot(viewport_.width(), viewport_.height()) / std::sqrt(2);
             if (const auto f = fraction(*w))
-                s.strokeWidth = std::max(0.0, *f * diag);
+                s.strokeWidth = std::max(0.0, *f * diagonal());
         } else if (const auto u = userLength(*w); u && *u >= 0) {
             s.strokeWidth = *u;
         }
@@ -913,7 +922,7 @@ std::optional<Gradient> Reader::gradient(const QString& id, const QRectF& bbox,
         return userLength(v).value_or(0);
     };
     const double vw = viewport_.width(), vh = viewport_.height();
-    const double vd = std::hypot(vw, vh) / std::sqrt(2);
+    const double vd = diagonal();
     if (out.kind == Gradient::Linear) {
         out.start = QPointF(coordinate("x1", "0%", vw), coordinate("y1", "0%", vh));
         out.end = QPointF(coordinate("x2", "100%", vw), coordinate("y2", "0%", vh));
@@ -1979,18 +1988,16 @@ ArtId Reader::readUse(const Node& node, const Context& inner) {
     useStack_.push_back(target);
     ArtId made = kNoArt;
     if (target->is("symbol") || target->is("svg")) {
-        auto size = [&](const char* name) {
-            const QString v = node.has(name) ? node.attr(name) : target->attr(name);
-            if (v.isEmpty() || v.endsWith('%'))
-                return (v.isEmpty() ? 1.0 : fraction(v).value_or(1)) *
-                       (QString(name) == "width" ? viewport_.width() : viewport_.height());
-            return userLength(v).value_or(0);
+        // The <use>'s own size wins over the symbol's.
+        auto given = [&](const char* name) {
+            return node.has(name) ? node.attr(name) : target->attr(name);
         };
         Context symbolCtx = ref;
         symbolCtx.ctm = ref.ctm;
         if (target->has("transform"))
             symbolCtx.ctm = parseTransform(*target, target->attr("transform")) * ref.ctm;
-        made = readViewport(node, *target, symbolCtx, 0, 0, size("width"), size("height"));
+        made = readViewport(node, *target, symbolCtx, 0, 0, viewportLength(given("width"), true),
+                            viewportLength(given("height"), false));
     } else {
         Art g;
         g.type = ArtType::Group;
@@ -2098,15 +2105,9 @@ void Reader::readElement(const Node& node, const Context& ctx, ArtId container) 
             }
         }
     } else if (node.is("svg")) {
-        auto size = [&](const char* name) {
-            const QString v = node.attr(name);
-            if (v.isEmpty() || v.endsWith('%'))
-                return (v.isEmpty() ? 1.0 : fraction(v).value_or(1)) *
-                       (QString(name) == "width" ? viewport_.width() : viewport_.height());
-            return userLength(v).value_or(0);
-        };
         made = readViewport(node, node, inner, lengthAttr(node, "x"), lengthAttr(node, "y"),
-                            size("width"), size("height"));
+                            viewportLength(node.attr("width"), true),
+                            viewportLength(node.attr("height"), false));
         isGroup = made != kNoArt;
     } else if (node.is("use")) {
         made = readUse(node, inner);
@@ -2208,7 +2209,6 @@ void Reader::readRoot(const Node& root) {
     if (vb.isEmpty())
         vb = {0, 0, widthPt / 0.75, heightPt / 0.75};
     viewport_ = QSizeF(vb[2], vb[3]);
-    tViewport = viewport_;
     pageArea_ = QRectF(0, 0, widthPt, heightPt);
     double sx = widthPt / vb[2], sy = heightPt / vb[3];
     // The view box sits in the page as preserveAspectRatio says; the page keeps its size.
