@@ -590,6 +590,9 @@ private:
     ArtId makeText(const Node& node, const Context& inner);
     void applyStyle(Art& art, const Style& s, const QTransform& ctm, const QRectF& userBox);
     void common(const Node& node, Art& art) const;
+    // An empty group standing for `node`; a fresh unnamed group holding `art`.
+    ArtId newGroup(const Node& node);
+    ArtId wrapInGroup(ArtId art);
     // An attribute's length in user units; percentages are of the root's viewport.
     double lengthAttr(const Node& node, const QString& name, double fallback = 0) const;
     double viewportLength(const QString& text, bool across) const;
@@ -1025,6 +1028,21 @@ void Reader::common(const Node& node, Art& art) const {
     art.note = node.attr(kEaselNs, "note");
     art.hidden = hidden(node);
     art.locked = node.attr(kSodipodiNs, "insensitive") == "true";
+}
+
+ArtId Reader::newGroup(const Node& node) {
+    Art g;
+    g.type = ArtType::Group;
+    common(node, g);
+    return create(g);
+}
+
+ArtId Reader::wrapInGroup(ArtId art) {
+    Art g;
+    g.type = ArtType::Group;
+    const ArtId group = create(g);
+    doc_.attach(art, group);
+    return group;
 }
 
 bool Reader::renders(const Node& node) {
@@ -1508,10 +1526,7 @@ ArtId Reader::makeEnvelope(const Node& node, const Context& inner) {
         warn(node, QString("the envelope \"%1\" was changed by another editor; its art is kept "
                            "as it is now, and its unbent contents are kept hidden beside it")
                        .arg(env.name));
-        Art g;
-        g.type = ArtType::Group;
-        common(node, g);
-        const ArtId changed = create(g);
+        const ArtId changed = newGroup(node);
         for (const auto& child : node.children)
             if (child.get() != contentsNode && child.get() != meshNode)
                 readElement(*child, inner, changed);
@@ -1949,10 +1964,7 @@ ArtId Reader::readViewport(const Node& node, const Node& contentNode, const Cont
                            double x, double y, double w, double h) {
     if (w <= 0 || h <= 0)
         return kNoArt;
-    Art g;
-    g.type = ArtType::Group;
-    common(node, g);
-    const ArtId group = create(g);
+    const ArtId group = newGroup(node);
     Context content = inner;
     content.ctm = viewBoxTransform(contentNode, x, y, w, h) * inner.ctm;
     if (&contentNode != &node)
@@ -1999,10 +2011,7 @@ ArtId Reader::readUse(const Node& node, const Context& inner) {
         made = readViewport(node, *target, symbolCtx, 0, 0, viewportLength(given("width"), true),
                             viewportLength(given("height"), false));
     } else {
-        Art g;
-        g.type = ArtType::Group;
-        common(node, g);
-        made = create(g);
+        made = newGroup(node);
         readElement(*target, ref, made);
     }
     useStack_.pop_back();
@@ -2086,17 +2095,11 @@ void Reader::readElement(const Node& node, const Context& ctx, ArtId container) 
     } else if (node.is("g") && node.attrs.hasAttribute(kEaselNs, "envelope")) {
         made = makeEnvelope(node, inner);
     } else if (node.is("g") || node.is("a")) {
-        Art g;
-        g.type = ArtType::Group;
-        common(node, g);
-        made = create(g);
+        made = newGroup(node);
         isGroup = true;
         readChildren(node, inner, made);
     } else if (node.is("switch")) {
-        Art g;
-        g.type = ArtType::Group;
-        common(node, g);
-        made = create(g);
+        made = newGroup(node);
         isGroup = true;
         for (const auto& c : node.children) {
             if (c->ns == kSvgNs && renders(*c) && passesConditions(*c)) {
@@ -2118,11 +2121,7 @@ void Reader::readElement(const Node& node, const Context& ctx, ArtId container) 
             doc_.art(made)->hidden = true;
         if (made != kNoArt && inner.style.opacity < 1) {
             // A picture fades as a layer of its own.
-            Art g;
-            g.type = ArtType::Group;
-            const ArtId group = create(g);
-            doc_.attach(made, group);
-            made = group;
+            made = wrapInGroup(made);
             isGroup = true;
         }
     } else if (textual) {
@@ -2142,11 +2141,7 @@ void Reader::readElement(const Node& node, const Context& ctx, ArtId container) 
         made = makeShape(node, own, inner.ctm);
         if (made != kNoArt && both) {
             // Fill and stroke overlap: the shape fades as one.
-            Art g;
-            g.type = ArtType::Group;
-            const ArtId group = create(g);
-            doc_.attach(made, group);
-            made = group;
+            made = wrapInGroup(made);
             isGroup = true;
         }
     }
@@ -2158,13 +2153,7 @@ void Reader::readElement(const Node& node, const Context& ctx, ArtId container) 
     if (art->type != kKeptArt && clipNode) {
         const ArtId clipArt = makeClipPath(node, node.prop("clip-path"), inner.ctm);
         if (clipArt != kNoArt) {
-            ArtId group = made;
-            if (!isGroup || doc_.art(made)->text) {
-                Art g;
-                g.type = ArtType::Group;
-                group = create(g);
-                doc_.attach(made, group);
-            }
+            const ArtId group = !isGroup || doc_.art(made)->text ? wrapInGroup(made) : made;
             doc_.art(group)->clipped = true;
             doc_.attach(clipArt, group, 0);
             made = group;
