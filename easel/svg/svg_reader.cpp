@@ -508,19 +508,17 @@ void cascade(Node& node, const StyleSheet& sheet) {
         if (a.namespaceUri().isEmpty() && presentationAttributes().contains(a.name().toString()))
             node.decl[a.name().toString()] = a.value().toString().trimmed();
     }
-    if (!sheet.empty())
-        for (const CssDeclaration& d : sheet.matching(node, false))
-            node.decl[d.property] = d.value;
-    std::vector<CssDeclaration> inline_ = parseDeclarations(node.attr("style"));
-    for (const CssDeclaration& d : inline_)
-        if (!d.important)
-            node.decl[d.property] = d.value;
-    if (!sheet.empty())
-        for (const CssDeclaration& d : sheet.matching(node, true))
-            node.decl[d.property] = d.value;
-    for (const CssDeclaration& d : inline_)
-        if (d.important)
-            node.decl[d.property] = d.value;
+    const std::vector<CssDeclaration> rules = sheet.matching(node);
+    const std::vector<CssDeclaration> inline_ = parseDeclarations(node.attr("style"));
+    auto apply = [&](const std::vector<CssDeclaration>& list, bool important) {
+        for (const CssDeclaration& d : list)
+            if (d.important == important)
+                node.decl[d.property] = d.value;
+    };
+    apply(rules, false);
+    apply(inline_, false);
+    apply(rules, true);
+    apply(inline_, true);
     // The font shorthand, as Inkscape and exporters write it ("bold 12px Sans").
     auto font = node.decl.find("font");
     if (font != node.decl.end()) {
