@@ -90,11 +90,8 @@ MeshMap::MeshMap(const Mesh& mesh, const Rect& contentsBounds)
                                 mesh.sideV(column, row), mesh.sideV(column + 1, row)});
 }
 
-// The bilinearly blended Coons patch of the four sides, as the mesh defines it.
 QPointF MeshMap::evaluate(const Patch& p, double s, double t) {
-    const QPointF p00 = p.c0.p0, p10 = p.c0.p3, p01 = p.c1.p0, p11 = p.c1.p3;
-    return p.c0.at(s) * (1 - t) + p.c1.at(s) * t + p.d0.at(t) * (1 - s) + p.d1.at(t) * s -
-           (p00 * ((1 - s) * (1 - t)) + p10 * (s * (1 - t)) + p01 * ((1 - s) * t) + p11 * (s * t));
+    return coonsPoint(p.c0, p.c1, p.d0, p.d1, s, t);
 }
 
 QPointF MeshMap::gridPosition(const QPointF& p) const {
