@@ -437,13 +437,18 @@ void Painter::drawPath(const Art& art) {
         return;
     if (!takePiece())
         return;
-    const QPainterPath path = outline(art);
-    const Paints& paints = art.paints;
     if (painter_ && !bends_.empty() && bendsAsPicture(art)) {
-        const bool onlyFill = !stroke && fill;
-        drawBentPicture(art, onlyFill ? &path : nullptr);
+        // A fill alone is clipped to its bent outline; a stroke reaches outside it.
+        if (stroke) {
+            drawBentPicture(art, nullptr);
+        } else {
+            const QPainterPath clip = outline(art);
+            drawBentPicture(art, &clip);
+        }
         return;
     }
+    const QPainterPath path = outline(art);
+    const Paints& paints = art.paints;
     if (fill) {
         if (painter_) {
             if (paints.fill.kind != Gradient::None)
