@@ -82,7 +82,7 @@ const Layer* EaselHost::findLayer(LayerHandle handle, Error* error) {
     return l;
 }
 
-MeshVertex* EaselHost::findVertex(MeshVertexHandle handle, VertexRef* ref, Error* error) {
+Mesh* EaselHost::findVertex(MeshVertexHandle handle, VertexRef* ref, Error* error) {
     if (!document_) {
         *error = kNoDocumentError;
         return nullptr;
@@ -98,7 +98,7 @@ MeshVertex* EaselHost::findVertex(MeshVertexHandle handle, VertexRef* ref, Error
         return nullptr;
     }
     *ref = it->second;
-    return &m->mesh.vertex(ref->i, ref->j);
+    return &m->mesh;
 }
 
 // --- Menus ---------------------------------------------------------------------------------
@@ -161,23 +161,18 @@ Error EaselHost::getUpdateFlags(UpdateFlags* flags) {
 }
 
 Error EaselHost::enableMenuItem(MenuItemHandle item) {
-    for (MenuItem& i : items_) {
-        if (i.handle == item) {
-            if (!i.enabled) {
-                i.enabled = true;
-                emit menusChanged();
-            }
-            return kNoError;
-        }
-    }
-    return kBadHandleError;
+    return setMenuItemEnabled(item, true);
 }
 
 Error EaselHost::disableMenuItem(MenuItemHandle item) {
+    return setMenuItemEnabled(item, false);
+}
+
+Error EaselHost::setMenuItemEnabled(MenuItemHandle item, bool enabled) {
     for (MenuItem& i : items_) {
         if (i.handle == item) {
-            if (i.enabled) {
-                i.enabled = false;
+            if (i.enabled != enabled) {
+                i.enabled = enabled;
                 emit menusChanged();
             }
             return kNoError;
@@ -648,18 +643,17 @@ Error EaselHost::changeGrid(ArtHandle mesh, const std::function<Error(Mesh&)>& c
 }
 
 Error EaselHost::insertMeshU(ArtHandle mesh, double u, int32_t* index) {
-    return changeGrid(mesh, [&](Mesh& m) {
-        const int k = m.insertU(u);
-        if (k < 0)
-            return kBadArgumentError;
-        *index = k;
-        return kNoError;
-    });
+    return insertMeshLine(mesh, &Mesh::insertU, u, index);
 }
 
 Error EaselHost::insertMeshV(ArtHandle mesh, double v, int32_t* index) {
+    return insertMeshLine(mesh, &Mesh::insertV, v, index);
+}
+
+Error EaselHost::insertMeshLine(ArtHandle mesh, int (Mesh::*insert)(double), double at,
+                                int32_t* index) {
     return changeGrid(mesh, [&](Mesh& m) {
-        const int k = m.insertV(v);
+        const int k = (m.*insert)(at);
         if (k < 0)
             return kBadArgumentError;
         *index = k;
@@ -679,28 +673,28 @@ Error EaselHost::deleteMeshGridLines(ArtHandle mesh, double u, double v) {
 Error EaselHost::setMeshVertexPoint(MeshVertexHandle vertex, const Point& point) {
     VertexRef ref;
     Error e = kNoError;
-    MeshVertex* v = findVertex(vertex, &ref, &e);
-    if (!v)
+    Mesh* m = findVertex(vertex, &ref, &e);
+    if (!m)
         return e;
     if (!finite(point))
         return kBadArgumentError;
     const QPointF p = toQt(point);
+    MeshVertex& v = m->vertex(ref.i, ref.j);
     // Tangents that do not exist sit on the point, and move with it.
-    const Mesh& m = document_->art(ref.mesh)->mesh;
     for (int k = 0; k < 4; ++k)
-        if (!m.hasTangent(ref.i, ref.j, k / 2, k % 2))
-            v->tangent[k] = p;
-    v->p = p;
+        if (!m->hasTangent(ref.i, ref.j, k / 2, k % 2))
+            v.tangent[k] = p;
+    v.p = p;
     return kNoError;
 }
 
 Error EaselHost::getMeshVertexPoint(MeshVertexHandle vertex, Point* point) {
     VertexRef ref;
     Error e = kNoError;
-    const MeshVertex* v = findVertex(vertex, &ref, &e);
-    if (!v)
+    const Mesh* m = findVertex(vertex, &ref, &e);
+    if (!m)
         return e;
-    *point = fromQt(v->p);
+    *point = fromQt(m->vertex(ref.i, ref.j).p);
     return kNoError;
 }
 
@@ -708,38 +702,37 @@ Error EaselHost::findMeshVertexTangent(MeshVertexHandle vertex, int32_t axis, in
                                        int32_t* index) {
     VertexRef ref;
     Error e = kNoError;
-    if (!findVertex(vertex, &ref, &e))
+    const Mesh* m = findVertex(vertex, &ref, &e);
+    if (!m)
         return e;
     if (axis < 0 || axis > 1 || sense < 0 || sense > 1)
         return kBadArgumentError;
-    const Mesh& m = document_->art(ref.mesh)->mesh;
-    *index = m.hasTangent(ref.i, ref.j, axis, sense) ? axis * 2 + sense : -1;
+    *index = m->hasTangent(ref.i, ref.j, axis, sense) ? axis * 2 + sense : -1;
     return kNoError;
 }
 
+// hasTangent also refuses an index outside 0 .. 3: its axis or sense is then out of range.
 Error EaselHost::setMeshVertexTangentEnd(MeshVertexHandle vertex, int32_t index, const Point& end) {
     VertexRef ref;
     Error e = kNoError;
-    MeshVertex* v = findVertex(vertex, &ref, &e);
-    if (!v)
+    Mesh* m = findVertex(vertex, &ref, &e);
+    if (!m)
         return e;
-    const Mesh& m = document_->art(ref.mesh)->mesh;
-    if (index < 0 || index > 3 || !m.hasTangent(ref.i, ref.j, index / 2, index % 2) || !finite(end))
+    if (!m->hasTangent(ref.i, ref.j, index / 2, index % 2) || !finite(end))
         return kBadArgumentError;
-    v->tangent[index] = toQt(end);
+    m->vertex(ref.i, ref.j).tangent[index] = toQt(end);
     return kNoError;
 }
 
 Error EaselHost::getMeshVertexTangentEnd(MeshVertexHandle vertex, int32_t index, Point* end) {
     VertexRef ref;
     Error e = kNoError;
-    const MeshVertex* v = findVertex(vertex, &ref, &e);
-    if (!v)
+    const Mesh* m = findVertex(vertex, &ref, &e);
+    if (!m)
         return e;
-    const Mesh& m = document_->art(ref.mesh)->mesh;
-    if (index < 0 || index > 3 || !m.hasTangent(ref.i, ref.j, index / 2, index % 2))
+    if (!m->hasTangent(ref.i, ref.j, index / 2, index % 2))
         return kBadArgumentError;
-    *end = fromQt(v->tangent[index]);
+    *end = fromQt(m->vertex(ref.i, ref.j).tangent[index]);
     return kNoError;
 }
 

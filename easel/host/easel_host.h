@@ -166,8 +166,11 @@ private:
     // An art object's name or note, read into or set from UTF-8 text.
     Error getArtText(ArtHandle art, QString Art::*field, std::string* text);
     Error setArtText(ArtHandle art, QString Art::*field, const char* text);
-    MeshVertex* findVertex(MeshVertexHandle handle, VertexRef* ref, Error* error);
+    // The mesh a vertex handle's vertex is in, with *ref saying which vertex.
+    Mesh* findVertex(MeshVertexHandle handle, VertexRef* ref, Error* error);
     Error changeGrid(ArtHandle mesh, const std::function<Error(Mesh&)>& change);
+    Error insertMeshLine(ArtHandle mesh, int (Mesh::*insert)(double), double at, int32_t* index);
+    Error setMenuItemEnabled(MenuItemHandle item, bool enabled);
 
     Document* document_ = nullptr;
     int32_t major_ = 25;

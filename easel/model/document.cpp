@@ -269,19 +269,21 @@ void Document::collectSelection(ArtId id, bool all, bool inside, std::vector<Art
     const bool isLayerGroup = a->parent == kNoArt;
     // Live text goes whole: a part of its glyph outlines selected selects all of it, so that
     // the text is never split from the element it writes back.
-    std::function<bool(const Art&)> anySelected = [&](const Art& x) {
-        for (ArtId m : x.members)
-            if (const Art* member = art(m); member && (member->selected || anySelected(*member)))
-                return true;
-        return false;
-    };
-    const bool taken = inside || ((a->selected || (a->text && anySelected(*a))) && !isLayerGroup);
+    const bool taken =
+        inside || ((a->selected || (a->text && anyInsideSelected(*a))) && !isLayerGroup);
     if (taken)
         out.push_back(id);
     if (taken && !all)
         return;
     for (ArtId m : a->members)
         collectSelection(m, all, taken, out);
+}
+
+bool Document::anyInsideSelected(const Art& a) const {
+    for (ArtId m : a.members)
+        if (const Art* member = art(m); member && (member->selected || anyInsideSelected(*member)))
+            return true;
+    return false;
 }
 
 std::vector<ArtId> Document::selection() const {

@@ -280,6 +280,8 @@ private:
     };
 
     void collectSelection(ArtId id, bool all, bool inside, std::vector<ArtId>& out) const;
+    // Whether any art inside `a`, at any depth, is selected.
+    bool anyInsideSelected(const Art& a) const;
     void eraseTree(ArtId id);
     // Goes to the top step of `from`, leaving the present on `to`.
     bool step(std::vector<HistoryStep>& from, std::vector<HistoryStep>& to);

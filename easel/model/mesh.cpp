@@ -80,12 +80,16 @@ Cubic Mesh::sideV(int i, int j) const {
     return Cubic{a.p, a.tangent[kVPlus], b.tangent[kVMinus], b.p};
 }
 
-QPointF Mesh::evaluate(int column, int row, double s, double t) const {
-    const Cubic c0 = sideU(column, row), c1 = sideU(column, row + 1);
-    const Cubic d0 = sideV(column, row), d1 = sideV(column + 1, row);
+QPointF coonsPoint(const Cubic& c0, const Cubic& c1, const Cubic& d0, const Cubic& d1, double s,
+                   double t) {
     const QPointF p00 = c0.p0, p10 = c0.p3, p01 = c1.p0, p11 = c1.p3;
     return c0.at(s) * (1 - t) + c1.at(s) * t + d0.at(t) * (1 - s) + d1.at(t) * s -
            (p00 * ((1 - s) * (1 - t)) + p10 * (s * (1 - t)) + p01 * ((1 - s) * t) + p11 * (s * t));
+}
+
+QPointF Mesh::evaluate(int column, int row, double s, double t) const {
+    return coonsPoint(sideU(column, row), sideU(column, row + 1), sideV(column, row),
+                      sideV(column + 1, row), s, t);
 }
 
 Rect Mesh::bounds() const {

@@ -30,6 +30,11 @@ struct MeshVertex {
     }
 };
 
+// The point at (s, t) of the bilinearly blended Coons patch of four sides: c0 and c1 along u
+// at t = 0 and 1, d0 and d1 along v at s = 0 and 1.
+QPointF coonsPoint(const Cubic& c0, const Cubic& c1, const Cubic& d0, const Cubic& d1, double s,
+                   double t);
+
 class Mesh {
 public:
     Mesh() = default;

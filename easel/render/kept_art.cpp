@@ -48,15 +48,50 @@ Handle open(const QByteArray& svg, QString* error) {
     return Handle(h);
 }
 
+// Whether librsvg can read the element drawn alone, untransformed; when not, *error has its
+// reason, which names places in that text.
+bool readable(const QString& source, const QString& defs, QString* error) {
+    return bool(open(wrap(source, defs, QString(), QTransform()), error));
+}
+
+// Draws the element as drawKept does; *read (when given) says whether librsvg could read it.
+bool draw(const QString& source, const QString& defs, const QTransform& toPixels, QImage* image,
+          bool* read) {
+    if (image->isNull())
+        return false;
+    if (image->format() != QImage::Format_ARGB32_Premultiplied)
+        *image = image->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int w = image->width(), h = image->height();
+    const Handle handle = open(
+        wrap(source, defs,
+             QString("width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\"").arg(w).arg(h), toPixels),
+        nullptr);
+    if (!handle) {
+        if (read)
+            *read = false;
+        return false;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        image->bits(), CAIRO_FORMAT_ARGB32, w, h, static_cast<int>(image->bytesPerLine()));
+    cairo_t* cr = cairo_create(surface);
+    const RsvgRectangle viewport{0, 0, double(w), double(h)};
+    GError* e = nullptr;
+    const bool ok = rsvg_handle_render_document(handle.get(), cr, &viewport, &e);
+    if (e)
+        g_error_free(e);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
 }  // namespace
 
 bool keptExtent(const QString& source, const QString& defs, const QRectF& search, QRectF* extent,
                 QString* error) {
-    if (!open(wrap(source, defs, QString(), QTransform()), error))
-        return false;
     *extent = QRectF();
     if (search.isEmpty())
-        return true;
+        return readable(source, defs, error);
     // librsvg measures neither filters nor masks: the element is drawn small over the area
     // and its inked pixels are found.
     const double scale = 512 / std::max(search.width(), search.height());
@@ -66,8 +101,10 @@ bool keptExtent(const QString& source, const QString& defs, const QRectF& search
     probe.fill(Qt::transparent);
     const QTransform toPixels =
         QTransform::fromTranslate(-search.x(), -search.y()) * QTransform::fromScale(scale, scale);
-    if (!drawKept(source, defs, toPixels, &probe)) {
-        if (error)
+    bool read = true;
+    if (!draw(source, defs, toPixels, &probe, &read)) {
+        // Only a source librsvg cannot read is read again, alone, for the reason it gives.
+        if ((read || readable(source, defs, error)) && error)
             *error = QStringLiteral("librsvg cannot draw it");
         return false;
     }
@@ -94,29 +131,7 @@ bool keptExtent(const QString& source, const QString& defs, const QRectF& search
 
 bool drawKept(const QString& source, const QString& defs, const QTransform& toPixels,
               QImage* image) {
-    if (image->isNull())
-        return false;
-    if (image->format() != QImage::Format_ARGB32_Premultiplied)
-        *image = image->convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int w = image->width(), h = image->height();
-    const Handle handle = open(
-        wrap(source, defs,
-             QString("width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\"").arg(w).arg(h), toPixels),
-        nullptr);
-    if (!handle)
-        return false;
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        image->bits(), CAIRO_FORMAT_ARGB32, w, h, static_cast<int>(image->bytesPerLine()));
-    cairo_t* cr = cairo_create(surface);
-    const RsvgRectangle viewport{0, 0, double(w), double(h)};
-    GError* e = nullptr;
-    const bool ok = rsvg_handle_render_document(handle.get(), cr, &viewport, &e);
-    if (e)
-        g_error_free(e);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
-    return ok;
+    return draw(source, defs, toPixels, image, nullptr);
 }
 
 }  // namespace easel

@@ -93,11 +93,15 @@ QBrush gradientBrush(const Gradient& g, double opacity) {
     return brush;
 }
 
+// How much a transform scales lengths, on the mean over directions.
+double linearScale(const QTransform& t) {
+    return std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
+}
+
 // Pixels per point of the pictures made for a painter: its own for pixel devices, print
 // resolution (300 dpi) for vector ones (PDF).
 double pictureScale(const QPainter& painter) {
-    const QTransform t = painter.combinedTransform();
-    const double deviceScale = std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
+    const double deviceScale = linearScale(painter.combinedTransform());
     const int type = painter.device() ? painter.device()->devType() : 0;
     const bool pixels = type == QInternal::Image || type == QInternal::Pixmap ||
                         type == QInternal::Widget || type == QInternal::OpenGL;
@@ -122,8 +126,7 @@ class Painter {
 public:
     Painter(const Document& doc, QPainter& painter) : doc_(doc), painter_(&painter) {
         // A quarter of a device pixel, in document points.
-        const QTransform t = painter.combinedTransform();
-        const double scale = std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
+        const double scale = linearScale(painter.combinedTransform());
         tolerance_ = scale > 0 ? std::clamp(0.25 / scale, 1e-3, 1.0) : 0.25;
     }
     Painter(const Document& doc, QRectF* extent) : doc_(doc), extent_(extent), tolerance_(0.05) {}
@@ -252,8 +255,7 @@ void Painter::drawMembers(ArtId id) {
 }
 
 double Painter::pictureFactor() const {
-    return pictureScale(*painter_) /
-           std::max(1e-9, std::sqrt(std::abs(painter_->combinedTransform().determinant())));
+    return pictureScale(*painter_) / std::max(1e-9, linearScale(painter_->combinedTransform()));
 }
 
 QRect Painter::onDevice(QRect box, double k) const {
@@ -437,13 +439,18 @@ void Painter::drawPath(const Art& art) {
         return;
     if (!takePiece())
         return;
-    const QPainterPath path = outline(art);
-    const Paints& paints = art.paints;
     if (painter_ && !bends_.empty() && bendsAsPicture(art)) {
-        const bool onlyFill = !stroke && fill;
-        drawBentPicture(art, onlyFill ? &path : nullptr);
+        // A fill alone is clipped to its bent outline; a stroke reaches outside it.
+        if (stroke) {
+            drawBentPicture(art, nullptr);
+        } else {
+            const QPainterPath clip = outline(art);
+            drawBentPicture(art, &clip);
+        }
         return;
     }
+    const QPainterPath path = outline(art);
+    const Paints& paints = art.paints;
     if (fill) {
         if (painter_) {
             if (paints.fill.kind != Gradient::None)

@@ -90,11 +90,8 @@ MeshMap::MeshMap(const Mesh& mesh, const Rect& contentsBounds)
                                 mesh.sideV(column, row), mesh.sideV(column + 1, row)});
 }
 
-// The bilinearly blended Coons patch of the four sides, as the mesh defines it.
 QPointF MeshMap::evaluate(const Patch& p, double s, double t) {
-    const QPointF p00 = p.c0.p0, p10 = p.c0.p3, p01 = p.c1.p0, p11 = p.c1.p3;
-    return p.c0.at(s) * (1 - t) + p.c1.at(s) * t + p.d0.at(t) * (1 - s) + p.d1.at(t) * s -
-           (p00 * ((1 - s) * (1 - t)) + p10 * (s * (1 - t)) + p01 * ((1 - s) * t) + p11 * (s * t));
+    return coonsPoint(p.c0, p.c1, p.d0, p.d1, s, t);
 }
 
 QPointF MeshMap::gridPosition(const QPointF& p) const {
@@ -133,22 +130,25 @@ void MeshMap::derivativesIn(int column, int row, const QPointF& p, QPointF* dx, 
 }
 
 WarpingSink::WarpingSink(const MeshMap& map, PathSink& target, double tolerance)
-    : map_(map), target_(target), tolerance_(tolerance) {}
+    : map_(map),
+      target_(target),
+      tolerance_(tolerance),
+      startMapped_(map.map(start_)),
+      currentMapped_(startMapped_) {}
 
 void WarpingSink::moveTo(const QPointF& p) {
     start_ = current_ = p;
+    startMapped_ = currentMapped_ = map_.map(p);
     open_ = true;
-    target_.moveTo(map_.map(p));
+    target_.moveTo(startMapped_);
 }
 
 void WarpingSink::lineTo(const QPointF& p) {
     bend(line(current_, p));
-    current_ = p;
 }
 
 void WarpingSink::curveTo(const QPointF& c1, const QPointF& c2, const QPointF& p) {
     bend({current_, c1, c2, p});
-    current_ = p;
 }
 
 void WarpingSink::closePath() {
@@ -158,6 +158,7 @@ void WarpingSink::closePath() {
         bend(line(current_, start_));
     }
     current_ = start_;
+    currentMapped_ = startMapped_;
     target_.closePath();
 }
 
@@ -178,17 +179,20 @@ void WarpingSink::bend(const Cubic& source) {
     std::sort(cuts.begin(), cuts.end());
 
     // Pieces share their end points exactly, so the bent path has no gaps.
-    QPointF from = map_.map(source.p0);
+    const QPointF end = map_.map(source.p3);
+    QPointF from = currentMapped_;
     for (size_t k = 0; k + 1 < cuts.size(); ++k) {
         const double t0 = cuts[k], t1 = cuts[k + 1];
         if (t1 - t0 < 1e-12)
             continue;
         const MeshMap::GridPoint cell = map_.locate(source.at((t0 + t1) / 2));
-        const QPointF to = k + 2 == cuts.size() ? map_.map(source.p3)
-                                                : map_.mapIn(cell.column, cell.row, source.at(t1));
+        const QPointF to =
+            k + 2 == cuts.size() ? end : map_.mapIn(cell.column, cell.row, source.at(t1));
         approximate(source, cell.column, cell.row, t0, t1, from, to, 0);
         from = to;
     }
+    current_ = source.p3;
+    currentMapped_ = end;
 }
 
 void WarpingSink::approximate(const Cubic& source, int column, int row, double t0, double t1,

@@ -74,6 +74,7 @@ public:
     void flush() override;
 
 private:
+    // Bends `source`, which starts at current_, and moves current_ to its end.
     void bend(const Cubic& source);
     void approximate(const Cubic& source, int column, int row, double t0, double t1,
                      const QPointF& from, const QPointF& to, int depth);
@@ -83,6 +84,9 @@ private:
     double tolerance_;
     QPointF start_;
     QPointF current_;
+    // Where start_ and current_ map to, so that no segment maps its start again.
+    QPointF startMapped_;
+    QPointF currentMapped_;
     bool open_ = false;
 };
 

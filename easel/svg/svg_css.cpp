@@ -209,7 +209,6 @@ void StyleSheet::add(const QString& text) {
             if (!parseSelector(one, &rule.selector))
                 continue;
             rule.declarations = decls;
-            rule.order = static_cast<int>(rules_.size());
             rules_.push_back(std::move(rule));
         }
     }
@@ -254,17 +253,13 @@ bool StyleSheet::matches(const Selector& s, int index, const CssElement& e) {
     return false;
 }
 
-std::vector<CssDeclaration> StyleSheet::matching(const CssElement& element, bool important) const {
+std::vector<CssDeclaration> StyleSheet::matching(const CssElement& element) const {
     std::vector<CssDeclaration> out;
     for (const Rule& r : rules_) {
-        bool any = false;
-        for (const CssDeclaration& d : r.declarations)
-            any = any || d.important == important;
-        if (!any || !matches(r.selector, static_cast<int>(r.selector.parts.size()) - 1, element))
+        if (r.declarations.empty() ||
+            !matches(r.selector, static_cast<int>(r.selector.parts.size()) - 1, element))
             continue;
-        for (const CssDeclaration& d : r.declarations)
-            if (d.important == important)
-                out.push_back(d);
+        out.insert(out.end(), r.declarations.begin(), r.declarations.end());
     }
     return out;
 }

@@ -38,11 +38,10 @@ class StyleSheet {
 public:
     // Adds the rules of one <style> element's text, after those added before.
     void add(const QString& text);
-    bool empty() const { return rules_.empty(); }
 
     // The declarations of every matching rule, in the order they apply (lowest precedence
-    // first), without !important ones when `important` is false and only those when true.
-    std::vector<CssDeclaration> matching(const CssElement& element, bool important) const;
+    // first); the !important ones among them apply after the element's own style="".
+    std::vector<CssDeclaration> matching(const CssElement& element) const;
 
 private:
     struct Simple {    // one compound selector: type and conditions, no combinator
@@ -57,7 +56,6 @@ private:
     struct Rule {
         Selector selector;
         std::vector<CssDeclaration> declarations;
-        int order = 0;
     };
     static bool parseSelector(const QString& text, Selector* out);
     static bool matches(const Selector& s, int index, const CssElement& e);

@@ -47,7 +47,6 @@ constexpr int kMaxArt = 2000000;
 struct Node : CssElement {
     QString ns;
     QString name;
-    QString prefix;
     QXmlStreamAttributes attrs;
     qint64 line = 0;
     Node* parent = nullptr;
@@ -137,7 +136,6 @@ std::unique_ptr<Node> parseXml(const QByteArray& raw) {
                 // Files written by hand often omit the SVG namespace; take them as SVG.
                 node->ns = xml.namespaceUri().isEmpty() ? kSvgNs : xml.namespaceUri().toString();
                 node->name = xml.name().toString();
-                node->prefix = xml.prefix().toString();
                 node->attrs = xml.attributes();
                 node->line = xml.lineNumber();
                 Node* made = node.get();
@@ -258,36 +256,6 @@ std::optional<double> userLength(const QString& text) {
     if (ppu == 0)
         return std::nullopt;
     return v * ppu / 0.75;
-}
-
-// The user-space size of the viewport lengths in percent refer to, while a file is read.
-thread_local QSizeF tViewport(300, 150);
-
-double lengthAttr(const Node& node, const QString& name, double fallback = 0) {
-    if (!node.has(name))
-        return fallback;
-    const QString text = node.attr(name).trimmed();
-    std::optional<double> v = userLength(text);
-    double number = 0;
-    QString unit;
-    if (!v && splitLength(text, &number, &unit)) {
-        if (unit == "%") {
-            static const QStringList across = {"x", "width", "cx", "rx", "x1", "x2", "dx"};
-            static const QStringList down = {"y", "height", "cy", "ry", "y1", "y2", "dy"};
-            const double extent =
-                across.contains(name) ? tViewport.width()
-                : down.contains(name)
-                    ? tViewport.height()
-                    : std::hypot(tViewport.width(), tViewport.height()) / std::sqrt(2);
-            v = number / 100 * extent;
-        } else if (unit == "em" || unit == "ex") {
-            // The initial font size; lengths on shapes rarely use another.
-            v = number * (unit == "em" ? 16 : 8);
-        }
-    }
-    if (!v)
-        fail(node, QString("%1=\"%2\" is not a length Easel can use").arg(name, node.attr(name)));
-    return *v;
 }
 
 QTransform parseTransform(const Node& node, const QString& text) {
@@ -435,7 +403,6 @@ struct Paint {
     enum Kind { None, Color, CurrentColor, Server } kind = None;
     QColor color;
     QString ref;  // Server: the id it names
-    Paint fallback() const;
 };
 
 struct Style {
@@ -541,19 +508,17 @@ void cascade(Node& node, const StyleSheet& sheet) {
         if (a.namespaceUri().isEmpty() && presentationAttributes().contains(a.name().toString()))
             node.decl[a.name().toString()] = a.value().toString().trimmed();
     }
-    if (!sheet.empty())
-        for (const CssDeclaration& d : sheet.matching(node, false))
-            node.decl[d.property] = d.value;
-    std::vector<CssDeclaration> inline_ = parseDeclarations(node.attr("style"));
-    for (const CssDeclaration& d : inline_)
-        if (!d.important)
-            node.decl[d.property] = d.value;
-    if (!sheet.empty())
-        for (const CssDeclaration& d : sheet.matching(node, true))
-            node.decl[d.property] = d.value;
-    for (const CssDeclaration& d : inline_)
-        if (d.important)
-            node.decl[d.property] = d.value;
+    const std::vector<CssDeclaration> rules = sheet.matching(node);
+    const std::vector<CssDeclaration> inline_ = parseDeclarations(node.attr("style"));
+    auto apply = [&](const std::vector<CssDeclaration>& list, bool important) {
+        for (const CssDeclaration& d : list)
+            if (d.important == important)
+                node.decl[d.property] = d.value;
+    };
+    apply(rules, false);
+    apply(inline_, false);
+    apply(rules, true);
+    apply(inline_, true);
     // The font shorthand, as Inkscape and exporters write it ("bold 12px Sans").
     auto font = node.decl.find("font");
     if (font != node.decl.end()) {
@@ -623,6 +588,16 @@ private:
     ArtId makeText(const Node& node, const Context& inner);
     void applyStyle(Art& art, const Style& s, const QTransform& ctm, const QRectF& userBox);
     void common(const Node& node, Art& art) const;
+    // An empty group standing for `node`; a fresh unnamed group holding `art`.
+    ArtId newGroup(const Node& node);
+    ArtId wrapInGroup(ArtId art);
+    // An attribute's length in user units; percentages are of the root's viewport.
+    double lengthAttr(const Node& node, const QString& name, double fallback = 0) const;
+    double viewportLength(const QString& text, bool across) const;
+    // What percentages of neither width nor height refer to.
+    double diagonal() const {
+        return std::hypot(viewport_.width(), viewport_.height()) / std::sqrt(2);
+    }
     void warn(const Node& node, const QString& message);
     ArtId create(const Art& art) {
         if (++made_ > kMaxArt)
@@ -680,6 +655,39 @@ void Reader::index(const Node& node) {
         index(*c);
 }
 
+double Reader::lengthAttr(const Node& node, const QString& name, double fallback) const {
+    if (!node.has(name))
+        return fallback;
+    const QString text = node.attr(name).trimmed();
+    std::optional<double> v = userLength(text);
+    double number = 0;
+    QString unit;
+    if (!v && splitLength(text, &number, &unit)) {
+        if (unit == "%") {
+            static const QStringList across = {"x", "width", "cx", "rx", "x1", "x2", "dx"};
+            static const QStringList down = {"y", "height", "cy", "ry", "y1", "y2", "dy"};
+            const double extent = across.contains(name) ? viewport_.width()
+                                  : down.contains(name) ? viewport_.height()
+                                                        : diagonal();
+            v = number / 100 * extent;
+        } else if (unit == "em" || unit == "ex") {
+            // The initial font size; lengths on shapes rarely use another.
+            v = number * (unit == "em" ? 16 : 8);
+        }
+    }
+    if (!v)
+        fail(node, QString("%1=\"%2\" is not a length Easel can use").arg(name, node.attr(name)));
+    return *v;
+}
+
+// A width or height given to a nested viewport: a percentage (or nothing, 100%) of the root's.
+double Reader::viewportLength(const QString& text, bool across) const {
+    if (text.isEmpty() || text.endsWith('%'))
+        return (text.isEmpty() ? 1.0 : fraction(text).value_or(1)) *
+               (across ? viewport_.width() : viewport_.height());
+    return userLength(text).value_or(0);
+}
+
 Paint Reader::parsePaint(const QString& text, const Paint& inherited) {
     const QString t = text.trimmed();
     if (t == "inherit")
@@ -734,9 +742,8 @@ Style Reader::computeStyle(const Node& node, const Style& parent) {
     number("opacity", &s.opacity, 0, 1);
     if (const auto w = get("stroke-width")) {
         if (w->endsWith('%')) {
-            const double diag = std::hypot(viewport_.width(), viewport_.height()) / std::sqrt(2);
             if (const auto f = fraction(*w))
-                s.strokeWidth = std::max(0.0, *f * diag);
+                s.strokeWidth = std::max(0.0, *f * diagonal());
         } else if (const auto u = userLength(*w); u && *u >= 0) {
             s.strokeWidth = *u;
         }
@@ -916,7 +923,7 @@ std::optional<Gradient> Reader::gradient(const QString& id, const QRectF& bbox,
         return userLength(v).value_or(0);
     };
     const double vw = viewport_.width(), vh = viewport_.height();
-    const double vd = std::hypot(vw, vh) / std::sqrt(2);
+    const double vd = diagonal();
     if (out.kind == Gradient::Linear) {
         out.start = QPointF(coordinate("x1", "0%", vw), coordinate("y1", "0%", vh));
         out.end = QPointF(coordinate("x2", "100%", vw), coordinate("y2", "0%", vh));
@@ -1019,6 +1026,21 @@ void Reader::common(const Node& node, Art& art) const {
     art.note = node.attr(kEaselNs, "note");
     art.hidden = hidden(node);
     art.locked = node.attr(kSodipodiNs, "insensitive") == "true";
+}
+
+ArtId Reader::newGroup(const Node& node) {
+    Art g;
+    g.type = ArtType::Group;
+    common(node, g);
+    return create(g);
+}
+
+ArtId Reader::wrapInGroup(ArtId art) {
+    Art g;
+    g.type = ArtType::Group;
+    const ArtId group = create(g);
+    doc_.attach(art, group);
+    return group;
 }
 
 bool Reader::renders(const Node& node) {
@@ -1502,10 +1524,7 @@ ArtId Reader::makeEnvelope(const Node& node, const Context& inner) {
         warn(node, QString("the envelope \"%1\" was changed by another editor; its art is kept "
                            "as it is now, and its unbent contents are kept hidden beside it")
                        .arg(env.name));
-        Art g;
-        g.type = ArtType::Group;
-        common(node, g);
-        const ArtId changed = create(g);
+        const ArtId changed = newGroup(node);
         for (const auto& child : node.children)
             if (child.get() != contentsNode && child.get() != meshNode)
                 readElement(*child, inner, changed);
@@ -1682,8 +1701,8 @@ ArtId Reader::makeKept(const Node& node, const Context& inner, const QString& wh
 
 namespace {
 
-QVector<double> lengthList(const QString& text) {
-    QVector<double> out;
+std::vector<double> lengthList(const QString& text) {
+    std::vector<double> out;
     static const QRegularExpression separators("[\\s,]+");
     for (const QString& part : text.split(separators, Qt::SkipEmptyParts)) {
         const auto v = userLength(part);
@@ -1728,14 +1747,10 @@ ArtId Reader::makeText(const Node& node, const Context& inner) {
                 Piece p{TextRun{}, s, &owner};
                 p.run.font = fontOf(s);
                 if (withPositions) {
-                    for (double v : lengthList(owner.attr("x")))
-                        p.run.x.push_back(v);
-                    for (double v : lengthList(owner.attr("y")))
-                        p.run.y.push_back(v);
-                    for (double v : lengthList(owner.attr("dx")))
-                        p.run.dx.push_back(v);
-                    for (double v : lengthList(owner.attr("dy")))
-                        p.run.dy.push_back(v);
+                    p.run.x = lengthList(owner.attr("x"));
+                    p.run.y = lengthList(owner.attr("y"));
+                    p.run.dx = lengthList(owner.attr("dx"));
+                    p.run.dy = lengthList(owner.attr("dy"));
                 }
                 pieces.push_back(p);
             };
@@ -1775,8 +1790,6 @@ ArtId Reader::makeText(const Node& node, const Context& inner) {
                 }
             }
             addText(childIndex);
-            if (first && n.children.empty() && n.texts.empty())
-                return;
         };
 
     ArtId group = kNoArt;
@@ -1841,10 +1854,9 @@ ArtId Reader::makeText(const Node& node, const Context& inner) {
                                                   lengthAttr(*shape, "height")));
                         break;
                     }
-                    if (!shape->is("rect"))
-                        warn(*shape,
-                             "flowed text into a shape other than a rectangle is "
-                             "wrapped into the shape's bounding box");
+                    warn(*shape,
+                         "flowed text into a shape other than a rectangle is "
+                         "wrapped into the shape's bounding box");
                     BoxSink box;
                     shapeGeometry(*shape, box);
                     region = box.box();
@@ -1950,10 +1962,7 @@ ArtId Reader::readViewport(const Node& node, const Node& contentNode, const Cont
                            double x, double y, double w, double h) {
     if (w <= 0 || h <= 0)
         return kNoArt;
-    Art g;
-    g.type = ArtType::Group;
-    common(node, g);
-    const ArtId group = create(g);
+    const ArtId group = newGroup(node);
     Context content = inner;
     content.ctm = viewBoxTransform(contentNode, x, y, w, h) * inner.ctm;
     if (&contentNode != &node)
@@ -1989,23 +1998,18 @@ ArtId Reader::readUse(const Node& node, const Context& inner) {
     useStack_.push_back(target);
     ArtId made = kNoArt;
     if (target->is("symbol") || target->is("svg")) {
-        auto size = [&](const char* name) {
-            const QString v = node.has(name) ? node.attr(name) : target->attr(name);
-            if (v.isEmpty() || v.endsWith('%'))
-                return (v.isEmpty() ? 1.0 : fraction(v).value_or(1)) *
-                       (QString(name) == "width" ? viewport_.width() : viewport_.height());
-            return userLength(v).value_or(0);
+        // The <use>'s own size wins over the symbol's.
+        auto given = [&](const char* name) {
+            return node.has(name) ? node.attr(name) : target->attr(name);
         };
         Context symbolCtx = ref;
         symbolCtx.ctm = ref.ctm;
         if (target->has("transform"))
             symbolCtx.ctm = parseTransform(*target, target->attr("transform")) * ref.ctm;
-        made = readViewport(node, *target, symbolCtx, 0, 0, size("width"), size("height"));
+        made = readViewport(node, *target, symbolCtx, 0, 0, viewportLength(given("width"), true),
+                            viewportLength(given("height"), false));
     } else {
-        Art g;
-        g.type = ArtType::Group;
-        common(node, g);
-        made = create(g);
+        made = newGroup(node);
         readElement(*target, ref, made);
     }
     useStack_.pop_back();
@@ -2089,17 +2093,11 @@ void Reader::readElement(const Node& node, const Context& ctx, ArtId container) 
     } else if (node.is("g") && node.attrs.hasAttribute(kEaselNs, "envelope")) {
         made = makeEnvelope(node, inner);
     } else if (node.is("g") || node.is("a")) {
-        Art g;
-        g.type = ArtType::Group;
-        common(node, g);
-        made = create(g);
+        made = newGroup(node);
         isGroup = true;
         readChildren(node, inner, made);
     } else if (node.is("switch")) {
-        Art g;
-        g.type = ArtType::Group;
-        common(node, g);
-        made = create(g);
+        made = newGroup(node);
         isGroup = true;
         for (const auto& c : node.children) {
             if (c->ns == kSvgNs && renders(*c) && passesConditions(*c)) {
@@ -2108,15 +2106,9 @@ void Reader::readElement(const Node& node, const Context& ctx, ArtId container) 
             }
         }
     } else if (node.is("svg")) {
-        auto size = [&](const char* name) {
-            const QString v = node.attr(name);
-            if (v.isEmpty() || v.endsWith('%'))
-                return (v.isEmpty() ? 1.0 : fraction(v).value_or(1)) *
-                       (QString(name) == "width" ? viewport_.width() : viewport_.height());
-            return userLength(v).value_or(0);
-        };
         made = readViewport(node, node, inner, lengthAttr(node, "x"), lengthAttr(node, "y"),
-                            size("width"), size("height"));
+                            viewportLength(node.attr("width"), true),
+                            viewportLength(node.attr("height"), false));
         isGroup = made != kNoArt;
     } else if (node.is("use")) {
         made = readUse(node, inner);
@@ -2127,11 +2119,7 @@ void Reader::readElement(const Node& node, const Context& ctx, ArtId container) 
             doc_.art(made)->hidden = true;
         if (made != kNoArt && inner.style.opacity < 1) {
             // A picture fades as a layer of its own.
-            Art g;
-            g.type = ArtType::Group;
-            const ArtId group = create(g);
-            doc_.attach(made, group);
-            made = group;
+            made = wrapInGroup(made);
             isGroup = true;
         }
     } else if (textual) {
@@ -2151,11 +2139,7 @@ void Reader::readElement(const Node& node, const Context& ctx, ArtId container) 
         made = makeShape(node, own, inner.ctm);
         if (made != kNoArt && both) {
             // Fill and stroke overlap: the shape fades as one.
-            Art g;
-            g.type = ArtType::Group;
-            const ArtId group = create(g);
-            doc_.attach(made, group);
-            made = group;
+            made = wrapInGroup(made);
             isGroup = true;
         }
     }
@@ -2167,13 +2151,7 @@ void Reader::readElement(const Node& node, const Context& ctx, ArtId container) 
     if (art->type != kKeptArt && clipNode) {
         const ArtId clipArt = makeClipPath(node, node.prop("clip-path"), inner.ctm);
         if (clipArt != kNoArt) {
-            ArtId group = made;
-            if (!isGroup || doc_.art(made)->text) {
-                Art g;
-                g.type = ArtType::Group;
-                group = create(g);
-                doc_.attach(made, group);
-            }
+            const ArtId group = !isGroup || doc_.art(made)->text ? wrapInGroup(made) : made;
             doc_.art(group)->clipped = true;
             doc_.attach(clipArt, group, 0);
             made = group;
@@ -2218,7 +2196,6 @@ void Reader::readRoot(const Node& root) {
     if (vb.isEmpty())
         vb = {0, 0, widthPt / 0.75, heightPt / 0.75};
     viewport_ = QSizeF(vb[2], vb[3]);
-    tViewport = viewport_;
     pageArea_ = QRectF(0, 0, widthPt, heightPt);
     double sx = widthPt / vb[2], sy = heightPt / vb[3];
     // The view box sits in the page as preserveAspectRatio says; the page keeps its size.

@@ -244,7 +244,6 @@ std::vector<std::vector<QPainterPath>> layoutFlow(const std::vector<FlowParagrap
                 TextRun run = para.runs[word.run];
                 QPointF trial = pen;
                 QPainterPath ignored;
-                place(shaper, run, 0, 0, &trial, &ignored, false);
                 run.text = word.text + (word.spaceAfter ? " " : "");
                 place(shaper, run, 0, word.text.size(), &trial, &ignored, false);
                 if (w > start && trial.x() > region.width() + 1e-6)
