@@ -2,9 +2,10 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <cmath>
+
+#include "renderer.h"
 
 namespace easel {
 
@@ -159,14 +160,7 @@ bool writeMockupFile(const Document& document, ArtId envelope, const MockupOptio
         renderTurntable(*flat, view, options.size, std::max(1, options.turntable));
     if (picture.isNull())
         return fail("not enough memory for the picture");
-    QSaveFile file(options.file);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (!picture.save(&file, "PNG"))
-        return fail("the PNG could not be encoded");
-    if (!file.commit())
-        return fail(file.errorString());
-    return true;
+    return writePngImage(picture, options.file, error);
 }
 
 }  // namespace easel

@@ -1,12 +1,12 @@
 #include "renderer.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <cmath>
 #include <deque>
@@ -18,6 +18,7 @@
 #include "kept_art.h"
 #include "raster_warp.h"
 #include "warp.h"
+#include "whole_file.h"
 
 namespace easel {
 
@@ -708,16 +709,19 @@ bool writePngFile(const Document& document, const Rect& area, double dpi, const 
                         .arg(size.width())
                         .arg(size.height()));
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (!image.save(&file, "PNG")) {
-        file.cancelWriting();
-        return fail("the PNG could not be encoded");
+    return writePngImage(image, path, error);
+}
+
+bool writePngImage(const QImage& image, const QString& path, QString* error) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        if (error)
+            *error = QString("%1: cannot write: the PNG could not be encoded").arg(path);
+        return false;
     }
-    if (!file.commit())
-        return fail(file.errorString());
-    return true;
+    return writeWholeFile(path, png, error);
 }
 
 bool writePdfFile(const Document& document, const Rect& area, const QString& path, QString* error) {
@@ -726,11 +730,13 @@ bool writePdfFile(const Document& document, const Rect& area, const QString& pat
             *error = QString("%1: cannot write: %2").arg(path, why);
         return false;
     };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
+    // QPdfWriter reports no failed write of its own, so the PDF is made in memory and saved
+    // whole, like every other file.
+    QByteArray bytes;
     {
-        QPdfWriter pdf(&file);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter pdf(&buffer);
         pdf.setCreator(QStringLiteral("Easel"));
         pdf.setTitle(QFileInfo(path).completeBaseName());
         pdf.setResolution(1200);
@@ -738,17 +744,13 @@ bool writePdfFile(const Document& document, const Rect& area, const QString& pat
         pdf.setPageSize(QPageSize(QSizeF(area.width(), area.height()), QPageSize::Point, QString(),
                                   QPageSize::ExactMatch));
         QPainter painter;
-        if (!painter.begin(&pdf)) {
-            file.cancelWriting();
+        if (!painter.begin(&pdf))
             return fail("the PDF could not be started");
-        }
         painter.setTransform(areaToDevice(area, QSizeF(pdf.width(), pdf.height())));
         renderDocument(document, painter);
         painter.end();
     }
-    if (!file.commit())
-        return fail(file.errorString());
-    return true;
+    return writeWholeFile(path, bytes, error);
 }
 
 }  // namespace easel

@@ -98,12 +98,16 @@ QImage bentPicture(const Document& document, ArtId id, const std::vector<const M
 QImage renderImage(const Document& document, const Rect& area, double dpi,
                    const QColor& background = Qt::white);
 
-// Writes a PNG of `area` at `dpi` on white, atomically. On failure returns false with a
-// message naming the file in `error`.
+// Writes a PNG of `area` at `dpi` on white, whole or not at all (see writeWholeFile). On
+// failure returns false with a message naming the file in `error`.
 bool writePngFile(const Document& document, const Rect& area, double dpi, const QString& path,
                   QString* error);
 
-// Writes a one-page PDF whose page is `area`, in vector form, atomically.
+// Writes a one-page PDF whose page is `area`, in vector form, whole or not at all.
 bool writePdfFile(const Document& document, const Rect& area, const QString& path, QString* error);
+
+// Encodes `image` as a PNG and writes it whole or not at all. On failure returns false with a
+// message naming the file in `error`.
+bool writePngImage(const QImage& image, const QString& path, QString* error);
 
 }  // namespace easel

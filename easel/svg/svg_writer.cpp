@@ -2,7 +2,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -15,6 +14,7 @@
 #include "svg_common.h"
 #include "svg_path_data.h"
 #include "warp.h"
+#include "whole_file.h"
 
 namespace easel {
 
@@ -576,19 +576,7 @@ QByteArray writeSvg(const Document& document, const QString& baseDir) {
 }
 
 bool writeSvgFile(const Document& document, const QString& path, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QString("%1: cannot write: %2").arg(path, file.errorString());
-        return false;
-    }
-    file.write(writeSvg(document, QFileInfo(path).absolutePath()));
-    if (!file.commit()) {
-        if (error)
-            *error = QString("%1: cannot write: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return writeWholeFile(path, writeSvg(document, QFileInfo(path).absolutePath()), error);
 }
 
 }  // namespace easel

@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -23,6 +25,7 @@
 #include "canvas.h"
 #include "easel_host.h"
 #include "find_action.h"
+#include "full_disk.h"
 #include "main_window.h"
 #include "plugin_loader.h"
 #include "svg.h"
@@ -427,6 +430,53 @@ TEST_F(WindowTest, ClosingWithUnsavedChangesAsksFirst) {
     Document saved;
     ASSERT_TRUE(readSvgFile(drawing, &saved, &error)) << error.toStdString();
     EXPECT_EQ(named(saved, "front"), kNoArt);
+}
+
+// Ctrl+S on a disk that fills up mid-save: the old file stays as it was, the user is told,
+// and the document still counts as unsaved.
+TEST_F(WindowTest, SavingOnAFullDiskKeepsTheOldFileAndTheUnsavedMark) {
+    QByteArray big = kDrawing;
+    QByteArray squares;
+    for (int i = 0; i < 200; ++i)
+        squares += QString("<rect id=\"s%1\" x=\"%2\" y=\"150\" width=\"1\" height=\"1\"/>\n")
+                       .arg(i)
+                       .arg(i)
+                       .toUtf8();
+    big.replace("</svg>", squares + "</svg>");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("disk"));
+    tessaly::test::FullDisk disk(dir.filePath("disk"));
+    if (!disk.real())
+        GTEST_SKIP() << "needs a small filesystem of its own, which only root may mount";
+    ASSERT_TRUE(disk.place("drawing.svg", big));
+    QString error;
+    ASSERT_TRUE(window->openFile(disk.path("drawing.svg"), &error)) << error.toStdString();
+    disk.fill(4096);
+
+    Document& doc = window->document();
+    doc.beginCommand();
+    ASSERT_EQ(doc.dispose(named(doc, "front")), host::kNoError);
+    doc.endCommand();
+    window->documentChanged();
+    ASSERT_TRUE(window->isWindowModified());
+
+    QString told;
+    QTimer::singleShot(0, [&told] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        told = box->text();
+        box->close();
+    });
+    QAction* save = nullptr;
+    for (QAction* menu : window->menuBar()->actions())
+        save = save ? save : test::findAction(menu->menu(), "&Save");
+    ASSERT_NE(save, nullptr);
+    save->trigger();
+    EXPECT_TRUE(told.contains("cannot write")) << told.toStdString();
+    EXPECT_TRUE(window->isWindowModified());
+    QFile saved(disk.path("drawing.svg"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), big);
+    EXPECT_EQ(QDir(disk.path("")).entryList(QDir::Files), QStringList{"drawing.svg"});
 }
 
 TEST_F(WindowTest, TheViewZoomsAboutAPointPansAndFitsAgain) {
