@@ -11,7 +11,8 @@
 namespace native {
 
 // Forces everything written through the C runtime descriptor `fd` out to the disk. Returns 0,
-// or the system's error code (a full disk can first be reported here, by filesystems that
+// or the system's error code (errno, or GetLastError() on Windows; std::system_category()
+// names it) (a full disk can first be reported here, by filesystems that
 // allocate late). The caller keeps owning `fd`.
 int syncFile(int fd);
 

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <cstring>
+#include <system_error>
 
 namespace easel {
 
@@ -43,7 +43,7 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error
     // Filesystems that allocate late report a full disk at the sync, not at the write.
     if (const int code = native::syncFile(file.handle()); code != 0) {
         file.cancelWriting();
-        return fail(QString::fromLocal8Bit(std::strerror(code)));
+        return fail(QString::fromStdString(std::system_category().message(code)));
     }
     if (!file.commit())
         return fail(file.errorString());

@@ -1,4 +1,4 @@
-// Making a saved file durable, on both systems: a real file syncs, a closed descriptor is an
+// Making a saved file durable, on both systems: a real file syncs, and a bad descriptor is an
 // error the caller sees rather than a silent success.
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(FileSync, AWrittenFileSyncsAndAClosedOneIsAnError) {
+TEST(FileSync, AWrittenFileSyncsAndABadDescriptorIsAnError) {
     tessaly::test::TempDir dir;
     std::FILE* file = std::fopen(dir.file("saved").c_str(), "wb");
     ASSERT_NE(file, nullptr);
@@ -19,7 +19,8 @@ TEST(FileSync, AWrittenFileSyncsAndAClosedOneIsAnError) {
     const int fd = fileno(file);
     EXPECT_EQ(native::syncFile(fd), 0);
     std::fclose(file);
-    EXPECT_NE(native::syncFile(fd), 0) << "a descriptor that is gone";
+    // Not a closed descriptor: the number may already belong to a file opened meanwhile.
+    EXPECT_NE(native::syncFile(-1), 0) << "no descriptor at all";
     EXPECT_EQ(native::syncFolder(dir.path()), 0);
 }
 
