@@ -11,9 +11,9 @@
 namespace native {
 
 // Forces everything written through the C runtime descriptor `fd` out to the disk. Returns 0,
-// or the system's error code (errno, or GetLastError() on Windows; std::system_category()
-// names it) (a full disk can first be reported here, by filesystems that
-// allocate late). The caller keeps owning `fd`.
+// or the system's error code: errno, or GetLastError() on Windows, which
+// std::system_category() names. A full disk can first be reported here, by filesystems that
+// allocate late. The caller keeps owning `fd`.
 int syncFile(int fd);
 
 // Makes the entries of the folder `folder` (UTF-8) durable, so that a rename into it survives
