@@ -25,7 +25,7 @@ enum class ReadStatus {
 
 // Reads the whole file at `path` into `*data` when it is a regular file of at most `maxBytes`.
 // On anything but Read, `*data` is left empty and `*error` (when given) says why in a few words
-// ("it is a FIFO, a device or a folder, not a file", "it is larger than 128 MB", the system's
+// ("it is a FIFO, a device or a folder, not a file", "it is larger than 64 MB", the system's
 // reason).
 ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* data,
                            QString* error = nullptr);
@@ -38,7 +38,7 @@ bool isGzip(const QByteArray& data);
 // found out as it unpacks, without unpacking the rest.
 bool unpackGzip(const QByteArray& data, qint64 maxBytes, QByteArray* out, QString* error);
 
-// "128 MB": a limit in words, for messages.
+// "64 MB": a limit in words, for messages.
 QString byteLimitText(qint64 bytes);
 
 }  // namespace easel

@@ -10,11 +10,11 @@
 namespace easel::svg {
 
 // A drawing, or a picture it links to, read from disk.
-constexpr qint64 kMaxFileBytes = 128 * 1024 * 1024;
+constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
 // A compressed drawing (.svgz) unpacked.
-constexpr qint64 kMaxUnpackedBytes = 128 * 1024 * 1024;
+constexpr qint64 kMaxUnpackedBytes = 64 * 1024 * 1024;
 // One data: URI decoded.
-constexpr qint64 kMaxDataUriBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxDataUriBytes = 32 * 1024 * 1024;
 // Attributes of one element, and the sum of their squares over the file: Qt's XML reader
 // compares each attribute's name with every earlier one of its element.
 constexpr int kMaxAttributes = 1000;

@@ -136,16 +136,16 @@ inline const std::vector<HostileFile>& hostileFiles() {
         {"GzipBomb",
          [](const QDir& d) {
              put(d, "art.svg",
-                 gzip(drawing("<desc>" + QByteArray(129 * 1024 * 1024, ' ') + "</desc>")));
+                 gzip(drawing("<desc>" + QByteArray(65 * 1024 * 1024, ' ') + "</desc>")));
          },
-         "unpacks to more than 128 MB (a gzip bomb?)", nullptr},
+         "unpacks to more than 64 MB (a gzip bomb?)", nullptr},
         {"HugeDataUri",
          [](const QDir& d) {
              put(d, "art.svg",
                  drawing("<image width=\"9\" height=\"9\" href=\"data:image/png;base64," +
-                         QByteArray(90 * 1024 * 1024, 'A') + "\"/>"));
+                         QByteArray(45 * 1024 * 1024, 'A') + "\"/>"));
          },
-         "a data: URI of more than 64 MB", nullptr},
+         "a data: URI of more than 32 MB", nullptr},
     };
     return files;
 }
