@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "kept_art.h"
+#include "linked_picture.h"
 #include "raster_warp.h"
 #include "warp.h"
 #include "whole_file.h"
@@ -504,16 +504,24 @@ void Painter::drawImage(const Art& art) {
         return;
     }
     QImage picture;
+    QSizeF pictureSize;
+    LinkedPicture linked;
     if (art.type == ArtType::Raster) {
         picture = QImage::fromData(art.data);
+        pictureSize = picture.size();
     } else if (QFileInfo(art.href).isAbsolute()) {
         // Only a readable local file; a URL or a missing link shows the placeholder.
-        QImageReader reader(art.href);
-        reader.setAutoTransform(true);
-        picture = reader.read();
+        linked = readLinkedPicture(art.href);
+        pictureSize = linked.size;
     }
     painter_->save();
     painter_->setTransform(art.toDocument, true);
+    bool slice = false;
+    const QRectF target = fitPicture(art.frame, pictureSize, art.aspect, &slice);
+    // A linked drawing is drawn at its own size and scaled, as librsvg draws one.
+    if (linked.status == ReadStatus::Read &&
+        double(linked.size.width()) * linked.size.height() <= kPictureLimit)
+        picture = drawLinkedPicture(linked);
     if (picture.isNull()) {
         const QRectF& f = art.frame;
         QPen pen(QColor(150, 150, 150));
@@ -524,8 +532,6 @@ void Painter::drawImage(const Art& art) {
         painter_->drawLine(f.topLeft(), f.bottomRight());
         painter_->drawLine(f.topRight(), f.bottomLeft());
     } else {
-        bool slice = false;
-        const QRectF target = fitPicture(art.frame, picture.size(), art.aspect, &slice);
         if (slice)
             painter_->setClipRect(art.frame, Qt::IntersectClip);
         painter_->drawImage(target, picture);

@@ -38,9 +38,16 @@
 //   what it refers to and its computed style, drawn by librsvg and written back as it was.
 //   Elements Easel cannot draw at all, missing linked images, fonts that are not installed
 //   and animations are named in warnings; the document keeps them.
+// - Linked files (the drawing, linked pictures) are read only when they are regular files,
+//   wherever they are (svg_limits.h has every limit); a linked drawing is drawn by librsvg
+//   without its own links, and one that links back to a drawing being read is left out with
+//   a warning.
 // - Refused with an error: malformed or cut short XML, a <use> reference loop, a picture
 //   over 30000 pixels a side or 200 million pixels, a linked image that exists but cannot
-//   be read, more than two million objects.
+//   be read (a FIFO or a device included), a file over 64 MB (unpacked too), a data: URI
+//   over 32 MB, an element of over 1000 attributes, entities holding markup, more than a
+//   million elements once <use> is expanded, text whose characters times font size pass
+//   10 million points.
 
 #include <QByteArray>
 #include <QString>

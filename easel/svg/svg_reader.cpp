@@ -12,19 +12,21 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-#include <zlib.h>
-
 #include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 
+#include "bounded_read.h"
 #include "kept_art.h"
+#include "linked_picture.h"
 #include "renderer.h"
 #include "svg.h"
 #include "svg_common.h"
 #include "svg_css.h"
+#include "svg_limits.h"
+#include "svg_links.h"
 #include "svg_path_data.h"
 #include "svg_text.h"
 
@@ -94,38 +96,16 @@ struct ReadError {
     throw ReadError{message, node.line};
 }
 
-// A gzip-compressed file (.svgz) unpacked; other data as it is.
-QByteArray unpack(const QByteArray& data) {
-    if (data.size() < 2 || uchar(data[0]) != 0x1f || uchar(data[1]) != 0x8b)
-        return data;
-    z_stream z{};
-    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
-        throw ReadError{"the compressed file cannot be unpacked", 0};
-    QByteArray out;
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    z.avail_in = static_cast<uInt>(data.size());
-    char buffer[65536];
-    int status = Z_OK;
-    while (status == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef*>(buffer);
-        z.avail_out = sizeof buffer;
-        status = inflate(&z, Z_NO_FLUSH);
-        out.append(buffer, static_cast<int>(sizeof buffer - z.avail_out));
-        if (out.size() > 512 * 1024 * 1024) {
-            inflateEnd(&z);
-            throw ReadError{"the compressed file unpacks to more than 512 MB", 0};
-        }
-    }
-    inflateEnd(&z);
-    if (status != Z_STREAM_END)
-        throw ReadError{"the compressed file is damaged or cut short", 0};
-    return out;
-}
-
 std::unique_ptr<Node> parseXml(const QByteArray& raw) {
-    const QByteArray data = unpack(raw);
+    QByteArray data;
+    QString error;
+    if (!unpackGzip(raw, kMaxUnpackedBytes, &data, &error))
+        throw ReadError{error, 0};
     if (data.trimmed().isEmpty())
         throw ReadError{"the file is empty", 0};
+    error = markupBeyondLimits(data);
+    if (!error.isEmpty())
+        throw ReadError{error, 0};
     QXmlStreamReader xml(data);
     std::unique_ptr<Node> root;
     std::vector<Node*> stack;
@@ -554,7 +534,7 @@ void collectStyleSheets(const Node& node, StyleSheet& sheet) {
 
 class Reader {
 public:
-    Reader(const QString& baseDir) : baseDir_(baseDir) {}
+    Reader(const QString& baseDir, const QString& document) : baseDir_(baseDir), links_(document) {}
     DocumentState read(const QByteArray& data);
     QStringList warnings() const { return warnings_; }
     QStringList missingFonts() const { return missingFonts_; }
@@ -571,6 +551,12 @@ private:
     void readChildren(const Node& parent, const Context& ctx, ArtId container);
     void readElement(const Node& node, const Context& ctx, ArtId container);
     ArtId readUse(const Node& node, const Context& inner);
+    // The elements reading `node` makes, with every <use> and clip path expanded, counted
+    // before any is made; at most kMaxElements + 1.
+    qint64 expandedSize(const Node& node, std::map<const Node*, qint64>& known,
+                        std::set<const Node*>& open) const;
+    // Counts a text's characters at its size against kMaxTextExtent.
+    void chargeText(const Node& node, const QString& text, const Style& style);
     ArtId readViewport(const Node& node, const Node& contentNode, const Context& inner, double x,
                        double y, double w, double h);
     Style computeStyle(const Node& node, const Style& parent);
@@ -627,6 +613,9 @@ private:
     static bool hidden(const Node& node) { return node.prop("display") == "none"; }
 
     QString baseDir_;
+    svg::LinkLoopFinder links_;
+    double textExtent_ = 0;
+    QTransform textCtm_;
     Document doc_;
     std::map<QString, const Node*> ids_;
     std::vector<const Node*> useStack_;
@@ -1344,16 +1333,20 @@ ArtId Reader::makeImage(const Node& node, const QTransform& ctm) {
     };
     if (href.startsWith("data:", Qt::CaseInsensitive)) {
         art.type = ArtType::Raster;
+        // Base64 takes four characters for three bytes.
+        if (href.size() / 4 * 3 > kMaxDataUriBytes)
+            fail(node, QString("<image> has a data: URI of more than %1, more than Easel takes")
+                           .arg(byteLimitText(kMaxDataUriBytes)));
         QString mime;
         if (!decodeDataUri(href, &mime, &art.data))
             fail(node, "<image> has a data: URI that cannot be decoded");
         QBuffer buffer(&art.data);
         QImageReader reader(&buffer);
-        const QSize size = reader.size();
-        if (mime == "image/svg+xml") {
-            // A drawing inside a drawing: kept as it is, drawn by librsvg.
+        // A drawing inside a drawing: kept as it is, drawn by librsvg. Whatever its type says,
+        // a drawing never reaches Qt's SVG image plug-in, which would follow its links.
+        if (mime == "image/svg+xml" || reader.format() == "svg" || reader.format() == "svgz")
             return makeKept(node, Context{ctm, Style{}, 0}, QString());
-        }
+        const QSize size = reader.size();
         if (!reader.canRead() || !size.isValid())
             fail(node, QString("<image> holds a picture that cannot be read (%1)")
                            .arg(mime.isEmpty() ? "unknown type" : mime));
@@ -1376,23 +1369,30 @@ ArtId Reader::makeImage(const Node& node, const QTransform& ctm) {
             href = QDir::cleanPath(QDir(baseDir_).absoluteFilePath(href));
         art.href = href;
         if (local) {
-            QFileInfo info(href);
-            if (!info.exists()) {
+            const LinkedPicture picture = readLinkedPicture(href);
+            if (picture.status == ReadStatus::Missing) {
                 warn(node, QString("the linked image %1 is missing; a grey box stands in for it")
                                .arg(href));
             } else {
-                QImageReader reader(href);
-                const QSize size = reader.size();
-                if (!info.isReadable() || !info.isFile() || !reader.canRead() || !size.isValid())
+                if (picture.status != ReadStatus::Read || !picture.size.isValid())
                     fail(node, QString("the linked image %1 cannot be read%2")
-                                   .arg(href, reader.errorString().isEmpty()
-                                                  ? QString()
-                                                  : ": " + reader.errorString()));
-                checkSize(size);
+                                   .arg(href, picture.error.isEmpty() ? QString()
+                                                                      : ": " + picture.error));
+                if (picture.svg) {
+                    const QStringList loop = links_.loopThrough(href);
+                    if (!loop.isEmpty()) {
+                        warn(node, QString("the linked drawing %1 links back to a drawing being "
+                                           "read (%2); it is left out")
+                                       .arg(href, loop.join(" -> ")));
+                        return kNoArt;
+                    }
+                } else {
+                    checkSize(picture.size);
+                }
                 if (w < 0)
-                    w = size.width();
+                    w = picture.size.width();
                 if (h < 0)
-                    h = size.height();
+                    h = picture.size.height();
             }
         } else {
             warn(node, QString("the linked image %1 is not a local file; a grey box stands in "
@@ -1739,6 +1739,7 @@ ArtId Reader::makeText(const Node& node, const Context& inner) {
     QStringList missing;
     const bool preserve = node.attr("http://www.w3.org/XML/1998/namespace", "space") == "preserve";
     const bool flowed = node.ns == kSvgNs && node.name == "flowRoot";
+    textCtm_ = inner.ctm;
 
     // Runs in document order, each with its element's style and own positions.
     std::function<void(const Node&, const Style&, bool)> collect =
@@ -1765,6 +1766,7 @@ ArtId Reader::makeText(const Node& node, const Context& inner) {
                     startRun(style, n, first);
                     first = false;
                     pieces.back().run.text = text;
+                    chargeText(n, text, style);
                 }
             };
             for (const auto& c : n.children) {
@@ -1786,6 +1788,7 @@ ArtId Reader::makeText(const Node& node, const Context& inner) {
                     if (const Node* target = byId(c->href())) {
                         startRun(computeStyle(*c, style), *c, true);
                         pieces.back().run.text = target->allText();
+                        chargeText(*c, pieces.back().run.text, pieces.back().style);
                     }
                 }
             }
@@ -2014,6 +2017,37 @@ ArtId Reader::readUse(const Node& node, const Context& inner) {
     }
     useStack_.pop_back();
     return made;
+}
+
+qint64 Reader::expandedSize(const Node& node, std::map<const Node*, qint64>& known,
+                            std::set<const Node*>& open) const {
+    const auto it = known.find(&node);
+    if (it != known.end())
+        return it->second;
+    // A reference loop, or nesting deeper than reading ever goes: both are refused when read.
+    if (open.size() > 512 || !open.insert(&node).second)
+        return 0;
+    qint64 n = 1;
+    auto add = [&](qint64 more) { n = std::min(n + more, kMaxElements + 1); };
+    for (const auto& c : node.children)
+        add(expandedSize(*c, known, open));
+    if (node.is("use"))
+        if (const Node* target = byId(node.href()))
+            add(expandedSize(*target, known, open));
+    if (const Node* clip = byId(node.prop("clip-path")))
+        add(expandedSize(*clip, known, open));
+    open.erase(&node);
+    known[&node] = n;
+    return n;
+}
+
+void Reader::chargeText(const Node& node, const QString& text, const Style& style) {
+    const double scale = std::sqrt(std::abs(textCtm_.determinant()));
+    textExtent_ += double(text.size()) * style.fontSize * scale;
+    if (!(textExtent_ <= kMaxTextExtent))
+        fail(node, QString("the text is too large to outline: its characters times their font "
+                           "size come to more than %1 points")
+                       .arg(kMaxTextExtent, 0, 'g', 3));
 }
 
 bool passesConditions(const Node& node) {
@@ -2293,6 +2327,13 @@ DocumentState Reader::read(const QByteArray& data) {
     collectStyleSheets(*root, sheet);
     cascade(*root, sheet);
     index(*root);
+    std::map<const Node*, qint64> sizes;
+    std::set<const Node*> open;
+    if (expandedSize(*root, sizes, open) > kMaxElements)
+        throw ReadError{QString("the file would make more than %1 elements once its <use> "
+                                "references are expanded, more than Easel takes")
+                            .arg(kMaxElements),
+                        0};
     readRoot(*root);
     return doc_.state();
 }
@@ -2302,7 +2343,7 @@ DocumentState Reader::read(const QByteArray& data) {
 bool readSvg(const QByteArray& data, const QString& fileName, const QString& baseDir,
              Document* document, QString* error, QStringList* warnings, QStringList* missingFonts) {
     try {
-        Reader reader(baseDir);
+        Reader reader(baseDir, QDir(baseDir).absoluteFilePath(fileName));
         DocumentState state = reader.read(data);
         *document = Document(std::move(state));
         if (missingFonts)
@@ -2355,16 +2396,11 @@ QStringList envelopeFingerprints(const QByteArray& data) {
 
 bool readSvgFile(const QString& path, Document* document, QString* error, QStringList* warnings,
                  QStringList* missingFonts) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray data;
+    QString why;
+    if (readRegularFile(path, kMaxFileBytes, &data, &why) != ReadStatus::Read) {
         if (error)
-            *error = QString("%1: cannot open: %2").arg(path, file.errorString());
-        return false;
-    }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = QString("%1: cannot read: %2").arg(path, file.errorString());
+            *error = QString("%1: cannot open: %2").arg(path, why);
         return false;
     }
     return readSvg(data, path, QFileInfo(path).absolutePath(), document, error, warnings,

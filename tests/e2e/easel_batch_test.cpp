@@ -17,6 +17,7 @@
 #include "cone_record.h"
 #include "document.h"
 #include "easel_program.h"
+#include "hostile_files.h"
 #include "illustrator_discovery.h"
 #include "renderer.h"
 #include "svg.h"
@@ -382,6 +383,36 @@ TEST_F(EaselBatch, BadInputIsRefusedAndNothingIsWritten) {
                               "80mm", "--bottom", "60mm", "--output", path("out.svg")});
     EXPECT_EQ(any.exitCode, easel::kExitCommitted) << any.err.toStdString();
 }
+
+// Drawings made to hurt the reader end, through the real program, in a drawing (with the
+// warning on standard error) or in a refusal with its reason; the runner's deadline catches a
+// hang.
+class EaselBatchHostile : public EaselProgram,
+                          public ::testing::WithParamInterface<easel::hostile::HostileFile> {};
+
+TEST_P(EaselBatchHostile, EndsInADrawingOrARefusal) {
+    GetParam().write(QDir(dir.path()));
+    const EaselRun r = run({"--batch", path("art.svg"), "--select", "box", "--top", "80mm",
+                            "--bottom", "60mm", "--output", path("out.png")});
+    ASSERT_TRUE(r.finished) << r.err.toStdString();
+    if (GetParam().refusal) {
+        EXPECT_EQ(r.exitCode, easel::kExitInput) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(GetParam().refusal)) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(path("out.png")));
+        return;
+    }
+    EXPECT_EQ(r.exitCode, easel::kExitCommitted) << r.err.toStdString();
+    if (GetParam().warning) {
+        EXPECT_TRUE(r.err.contains(QString("warning: ") + path("art.svg")) &&
+                    r.err.contains(GetParam().warning))
+            << r.err.toStdString();
+    }
+    EXPECT_FALSE(QImage(path("out.png")).isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, EaselBatchHostile,
+                         ::testing::ValuesIn(easel::hostile::hostileFiles()),
+                         tessaly::test::caseName);
 
 }  // namespace
 }  // namespace tessaly::e2e
