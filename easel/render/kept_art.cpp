@@ -1,6 +1,4 @@
-// glib's headers use names that Qt's headers define as macros (signals, slots): they come
-// first.
-#include <librsvg/rsvg.h>
+#include "rsvg_document.h"
 
 #include "kept_art.h"
 
@@ -29,24 +27,8 @@ QByteArray wrap(const QString& source, const QString& defs, const QString& rootA
         .toUtf8();
 }
 
-struct HandleFree {
-    void operator()(RsvgHandle* h) const { g_object_unref(h); }
-};
-using Handle = std::unique_ptr<RsvgHandle, HandleFree>;
-
-Handle open(const QByteArray& svg, QString* error) {
-    GError* e = nullptr;
-    RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.constData()),
-                                              static_cast<gsize>(svg.size()), &e);
-    if (!h) {
-        if (error)
-            *error = e ? QString::fromUtf8(e->message) : QStringLiteral("librsvg cannot read it");
-        if (e)
-            g_error_free(e);
-        return nullptr;
-    }
-    return Handle(h);
-}
+using rsvg::Handle;
+using rsvg::open;
 
 // Whether librsvg can read the element drawn alone, untransformed; when not, *error has its
 // reason, which names places in that text.
@@ -71,18 +53,7 @@ bool draw(const QString& source, const QString& defs, const QTransform& toPixels
             *read = false;
         return false;
     }
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        image->bits(), CAIRO_FORMAT_ARGB32, w, h, static_cast<int>(image->bytesPerLine()));
-    cairo_t* cr = cairo_create(surface);
-    const RsvgRectangle viewport{0, 0, double(w), double(h)};
-    GError* e = nullptr;
-    const bool ok = rsvg_handle_render_document(handle.get(), cr, &viewport, &e);
-    if (e)
-        g_error_free(e);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
-    return ok;
+    return rsvg::draw(handle.get(), image);
 }
 
 }  // namespace

@@ -1,6 +1,4 @@
-// glib's headers use names that Qt's headers define as macros (signals, slots): they come
-// first.
-#include <librsvg/rsvg.h>
+#include "rsvg_document.h"
 
 #include "linked_picture.h"
 
@@ -14,22 +12,7 @@ namespace easel {
 
 namespace {
 
-struct HandleFree {
-    void operator()(RsvgHandle* h) const { g_object_unref(h); }
-};
-using Handle = std::unique_ptr<RsvgHandle, HandleFree>;
-
-// A handle without a base file: librsvg refuses every link of the drawing but data: URIs.
-Handle openDrawing(const QByteArray& svg, QString* error) {
-    GError* e = nullptr;
-    RsvgHandle* h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.constData()),
-                                              static_cast<gsize>(svg.size()), &e);
-    if (!h && error)
-        *error = e ? QString::fromUtf8(e->message) : QStringLiteral("librsvg cannot read it");
-    if (e)
-        g_error_free(e);
-    return Handle(h);
-}
+using rsvg::Handle;
 
 // Markup, not a raster format: what follows a byte-order mark and blanks is a '<'.
 bool looksLikeMarkup(const QByteArray& data) {
@@ -83,7 +66,7 @@ LinkedPicture readLinkedPicture(const QString& path) {
         p.data.clear();
         return p;
     }
-    const Handle handle = openDrawing(p.data, &p.error);
+    const Handle handle = rsvg::open(p.data, &p.error);
     if (handle)
         p.size = drawingSize(handle.get());
     return p;
@@ -99,26 +82,14 @@ QImage drawLinkedPicture(const LinkedPicture& picture) {
         reader.setAutoTransform(true);
         return reader.read();
     }
-    const Handle handle = openDrawing(picture.data, nullptr);
+    const Handle handle = rsvg::open(picture.data, nullptr);
     if (!handle || picture.size.isEmpty())
         return QImage();
     QImage image(picture.size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return QImage();
     image.fill(Qt::transparent);
-    cairo_surface_t* surface =
-        cairo_image_surface_create_for_data(image.bits(), CAIRO_FORMAT_ARGB32, image.width(),
-                                            image.height(), int(image.bytesPerLine()));
-    cairo_t* cr = cairo_create(surface);
-    const RsvgRectangle viewport{0, 0, double(image.width()), double(image.height())};
-    GError* e = nullptr;
-    const bool ok = rsvg_handle_render_document(handle.get(), cr, &viewport, &e);
-    if (e)
-        g_error_free(e);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
-    return ok ? image : QImage();
+    return rsvg::draw(handle.get(), &image) ? image : QImage();
 }
 
 }  // namespace easel
