@@ -21,6 +21,7 @@
 #include "renderer.h"
 #include "stdout_capture.h"
 #include "svg.h"
+#include "units.h"
 
 namespace easel {
 
@@ -47,9 +48,20 @@ bool usableDiameter(const QString& length) {
     const std::optional<print::Length> l = print::parseLength(length);
     if (!l)
         return false;
-    constexpr double kPointsPerQ = 0.7086625;  // Q, the smallest
-    return fxpipe::isUsableDiameter(l->unit.isEmpty() ? l->value * kPointsPerQ
+    // Q, the smallest ruler unit.
+    const double pointsPerQ = plugin::units::rulerUnit(plugin::units::kQ)->pointsPerUnit;
+    return fxpipe::isUsableDiameter(l->unit.isEmpty() ? l->value * pointsPerQ
                                                       : l->points(plugin::host::RulerUnit::Points));
+}
+
+// A diameter for the label script of a job on `document`. The host interface has no CSS
+// pixel, so a pixel document is told to the plug-in in points (EaselHost); a diameter typed
+// without a unit is in the document's unit and goes to the companion in points too.
+QString scriptDiameter(const QString& typed, const Document& document) {
+    const std::optional<print::Length> l = print::parseLength(typed);
+    if (!l || !l->unit.isEmpty() || document.rulerUnits() != plugin::host::RulerUnit::Pixels)
+        return typed;
+    return QString::number(l->points(document.rulerUnits()), 'f', 9) + "pt";
 }
 
 // Sets an environment variable for the plug-in's child and puts the old value back when done.
@@ -507,7 +519,10 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
     StdoutCapture capture;
     {
         // The companion is the plug-in's child and inherits the script from here.
-        const ScopedEnvironment script("TESSALY_SCRIPT", labelScript(options).toUtf8());
+        BatchOptions job = options;
+        job.top = scriptDiameter(options.top, document);
+        job.bottom = scriptDiameter(options.bottom, document);
+        const ScopedEnvironment script("TESSALY_SCRIPT", labelScript(job).toUtf8());
         err.flush();
         ran = loader.runMenuCommand(command);
     }
