@@ -92,7 +92,9 @@ void GlobalInitializer::initialize(const std::shared_ptr<Application>&) {
     format.setSwapInterval(0);
     QSurfaceFormat::setDefaultFormat(format);
 
-    toolbox::logstream(toolbox::log_level::information);
+    toolbox::logstream(toolbox::log_level::information)
+        << "Default surface format: swap interval " << format.swapInterval()
+        << " (frames are not held back for the display's refresh)";
     if (scripted) {
         // Loading the system's OpenGL libraries only to draw nothing would cost most of
         // such a run's start.

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "diameter_limits.h"
+#include "units.h"
 
 namespace {
 
@@ -49,13 +50,13 @@ double ScriptLength::toPoints(double unitScale) const {
     double points = 0;
     switch (unit) {
         case Unit::Millimetre:
-            points = value * 72.0 / 25.4;
+            points = value * plugin::units::cssPointsPerUnit("mm");
             break;
         case Unit::Centimetre:
-            points = value * 72.0 / 2.54;
+            points = value * plugin::units::cssPointsPerUnit("cm");
             break;
         case Unit::Inch:
-            points = value * 72.0;
+            points = value * plugin::units::cssPointsPerUnit("in");
             break;
         case Unit::Point:
             points = value;

@@ -9,12 +9,18 @@
 
 namespace {
 
+// Lengths in points. The label's size and the cone's diameters let a script say why a cone
+// was refused, and what would be accepted, without knowing the document.
 QJsonObject lastAnswer(const AppController& controller, bool committed) {
     return QJsonObject{{"committed", committed},
                        {"flat", controller.flat()},
                        {"overlaps", controller.overlaps()},
                        {"circumference", controller.circumference()},
-                       {"error", controller.error()}};
+                       {"error", controller.error()},
+                       {"labelWidth", controller.labelWidth()},
+                       {"labelHeight", controller.labelHeight()},
+                       {"diameterTop", controller.diameterTop()},
+                       {"diameterBottom", controller.diameterBottom()}};
 }
 
 }  // namespace

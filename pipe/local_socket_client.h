@@ -25,7 +25,9 @@ public:
     // Throws std::runtime_error "receive_MessageFromServer:Broken pipe" when the server has
     // closed the pipe, and "receive_MessageFromServer:Message too long, ..." for a message
     // larger than kMaxMessageSize, after which the client is no longer connected; any other
-    // read failure returns what has arrived so far.
+    // read failure, even in the middle of a message, throws
+    // "receive_MessageFromServer:Could not read pipe. GLE=<code>\n" and never returns part of
+    // a message.
     virtual std::string receive_MessageFromServer() = 0;
 
 protected:

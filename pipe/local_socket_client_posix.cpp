@@ -95,7 +95,9 @@ std::string LocalSocketClientImpl::receive_MessageFromServer() {
             throw std::runtime_error("receive_MessageFromServer:Broken pipe");
         }
         if (piece.error != 0) {
-            return message;
+            // A torn packet or a bad header leaves the stream at an unknown place: handing
+            // back what arrived would pass a cut message on as a whole one.
+            raise_Error("receive_MessageFromServer:Could not read pipe. GLE=%d\n", piece.error);
         }
         if (message.size() + piece.size > kMaxMessageSize) {
             // The rest of the message would be read as the next answers: this conversation is

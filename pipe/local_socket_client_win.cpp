@@ -87,7 +87,9 @@ std::string LocalSocketClientImpl::receive_MessageFromServer() {
             throw std::runtime_error("receive_MessageFromServer:Broken pipe");
         }
         if (error != ERROR_SUCCESS && error != ERROR_MORE_DATA) {
-            return message;
+            // What arrived so far is part of a message at best: never hand it on as a whole.
+            raise_Error("receive_MessageFromServer:Could not read pipe. GLE=%lu\n",
+                        static_cast<unsigned long>(error));
         }
         if (message.size() + read > kMaxMessageSize) {
             // The rest of the message would be read as the next answers: this conversation is

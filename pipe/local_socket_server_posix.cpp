@@ -149,8 +149,8 @@ void LocalSocketServerImpl::connect(ChildProcess* child_) {
     create_Pipe();
     const int listener = endpoint->listener;
 
-    std::fputs("\nWaiting for connect...\n", stdout);
-    std::fflush(stdout);
+    // Standard error: the editor's standard output may be a batch job's answer to a script.
+    std::fputs("\nWaiting for connect...\n", stderr);
 
     // The child is looked at once per interval of waiting, however many foreign clients knock
     // in between.

@@ -126,8 +126,8 @@ void LocalSocketServerImpl::connect(ChildProcess* child_) {
         raise_Error("Not connected");
     }
 
-    std::fputs("\nWaiting for connect...\n", stdout);
-    std::fflush(stdout);
+    // Standard error: the editor's standard output may be a batch job's answer to a script.
+    std::fputs("\nWaiting for connect...\n", stderr);
 
     using Clock = std::chrono::steady_clock;
     auto nextLook = Clock::now() + std::chrono::milliseconds(kPollIntervalMs);

@@ -1,7 +1,6 @@
 #include "communicator.h"
 
 #include <exception>
-#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -11,12 +10,6 @@
 namespace plugin {
 namespace {
 
-constexpr RulerUnitRow kRulerUnits[] = {
-    {"??", 1},       {"in", 72}, {"cm", 28.3465},   {"pt", 1},   {"pc", 12},
-    {"mm", 2.83465}, {"px", 1},  {"qs", 0.7086625}, {"ft", 864},
-};
-constexpr int kLastRulerUnit = static_cast<int>(std::size(kRulerUnits)) - 1;
-
 // The preview's grid: 2^4 columns by 2^3 rows.
 constexpr int kColumnLevels = 4;
 constexpr int kRowLevels = 3;
@@ -25,17 +18,16 @@ constexpr char kMissingParameters[] = "Invalid request, one or more required par
 
 }  // namespace
 
-RulerUnitRow rulerUnitRow(host::Error queryResult, int16_t code) {
-    int row = code;
+units::RulerUnit rulerUnitOf(host::Error queryResult, int16_t code) {
     if (queryResult != host::kNoError || code == host::RulerUnit::None) {
-        row = host::RulerUnit::Points;
+        code = host::RulerUnit::Points;
     }
-    if (row < 0) {
-        row = 0;
-    } else if (row > kLastRulerUnit) {
-        row = kLastRulerUnit;
+    if (code < 0) {
+        code = host::RulerUnit::None;
+    } else if (code > host::RulerUnit::Feet) {
+        code = host::RulerUnit::Feet;
     }
-    return kRulerUnits[row];
+    return *units::rulerUnit(code);
 }
 
 void updatePreview(host::IHost& host, LabelJob& job, const ConeParams& params, ConeCheck& result) {
@@ -101,12 +93,12 @@ std::string Communicator::dispatchRequest(const std::string& request) {
 fxpipe::ResponseInfo Communicator::handleInfo() {
     int16_t code = 0;
     const host::Error queried = host_.getDocumentRulerUnits(&code);
-    const RulerUnitRow row = rulerUnitRow(queried, code);
+    const units::RulerUnit row = rulerUnitOf(queried, code);
 
     fxpipe::ResponseInfo info;
     info.set_labelwidth(job->width);
     info.set_labelheight(job->height);
-    info.set_unitname(row.unitName);
+    info.set_unitname(row.name);
     info.set_unitmultiplier(1.0 / row.pointsPerUnit);
     return info;
 }

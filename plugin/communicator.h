@@ -14,18 +14,14 @@
 #include "local_socket_server.h"
 #include "messages.pb.h"
 #include "thread_queue.h"
+#include "units.h"
 
 namespace plugin {
 
-// One row of the ruler-unit table: the unit's short name and how many points make one unit.
-struct RulerUnitRow {
-    const char* unitName;
-    double pointsPerUnit;
-};
-
-// The row for a host ruler-unit code. A failed query and code 0 mean points; codes outside
-// the table are clamped into it (below 0: row 0, above 8: row 8).
-RulerUnitRow rulerUnitRow(host::Error queryResult, int16_t code);
+// The ruler unit (plugin/geometry/units.h) for a host ruler-unit code. A failed query and
+// code 0 mean points; codes outside the table are clamped into it (below 0: the unnamed "??"
+// of one point, above 8: feet).
+units::RulerUnit rulerUnitOf(host::Error queryResult, int16_t code);
 
 // The preview step of a parameters request, on the main thread: checks the cone (an Exception
 // from the check ends the step before anything changes), rebuilds the job's mesh as 16 x 8

@@ -1,15 +1,19 @@
 #include "batch.h"
 
+#include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <set>
 
+#include "batch_answer.h"
 #include "diameter_limits.h"
 #include "document.h"
 #include "easel_host.h"
@@ -21,6 +25,7 @@
 #include "renderer.h"
 #include "stdout_capture.h"
 #include "svg.h"
+#include "units.h"
 
 namespace easel {
 
@@ -47,9 +52,30 @@ bool usableDiameter(const QString& length) {
     const std::optional<print::Length> l = print::parseLength(length);
     if (!l)
         return false;
-    constexpr double kPointsPerQ = 0.7086625;  // Q, the smallest
-    return fxpipe::isUsableDiameter(l->unit.isEmpty() ? l->value * kPointsPerQ
+    // Q, the smallest ruler unit.
+    const double pointsPerQ = plugin::units::rulerUnit(plugin::units::kQ)->pointsPerUnit;
+    return fxpipe::isUsableDiameter(l->unit.isEmpty() ? l->value * pointsPerQ
                                                       : l->points(plugin::host::RulerUnit::Points));
+}
+
+// A diameter for the label script of a job on `document`. The host interface has no CSS
+// pixel, so a pixel document is told to the plug-in in points (EaselHost); a diameter typed
+// without a unit is in the document's unit and goes to the companion in points too.
+QString scriptDiameter(const QString& typed, const Document& document) {
+    const std::optional<print::Length> l = print::parseLength(typed);
+    if (!l || !l->unit.isEmpty() || document.rulerUnits() != plugin::host::RulerUnit::Pixels)
+        return typed;
+    return QString::number(l->points(document.rulerUnits()), 'f', 9) + "pt";
+}
+
+// Whether two names lead to one file: the same name, another path to it, or a link (symbolic
+// or hard). A file that does not exist is nobody's twin.
+bool sameFile(const QString& a, const QString& b) {
+    std::error_code error;
+    return !b.isEmpty() &&
+           std::filesystem::equivalent(QFile::encodeName(a).toStdString(),
+                                       QFile::encodeName(b).toStdString(), error) &&
+           !error;
 }
 
 // Sets an environment variable for the plug-in's child and puts the old value back when done.
@@ -90,14 +116,12 @@ ArtId topLevelArt(const Document& document, ArtId id) {
 
 QString usageText() {
     return QStringLiteral(
-        "Usage: easel --batch INPUT.svg (--select NAME ... | --artboard [N])\n"
-        "             [--top LENGTH] [--bottom LENGTH] [--align top|middle|bottom] [--cancel]\n"
-        "             [--cut-line] [--bleed LENGTH] [--strict] [--again] [--any-font]\n"
-        "             --output OUTPUT.svg|.png|.pdf [--dpi N]\n"
-        "       easel --template --top LENGTH --bottom LENGTH --height LENGTH [--align EDGE]\n"
-        "             [--gap LENGTH] [--bleed LENGTH] --output OUTPUT.svg|.png|.pdf [--dpi N]\n"
-        "       easel [FILE.svg]\n"
-        "       easel --help | --version\n"
+        // One line a form, each starting with the program's name: help2man makes the manual's
+        // synopsis of them (packaging/CMakeLists.txt).
+        "Usage: easel --batch INPUT.svg (--select NAME ... | --artboard [N]) -o FILE [OPTION]...\n"
+        "  or:  easel --template --top LENGTH --bottom LENGTH --height LENGTH -o FILE [OPTION]...\n"
+        "  or:  easel [FILE.svg]\n"
+        "  or:  easel --help | --version\n"
         "\n"
         "Easel is the stand-in host editor for the Tessaly plug-in. With --batch it needs no\n"
         "display: it opens INPUT.svg, loads the plug-ins of the Plug-ins folder beside it,\n"
@@ -123,7 +147,12 @@ QString usageText() {
         "  --output FILE    where the result goes, by its extension: .svg (the document),\n"
         "                   .png or .pdf (a picture of the active artboard, grown where the\n"
         "                   bent label reaches beyond it)\n"
+        "  --in-place       let --output be the input file itself (through any path or link),\n"
+        "                   which is otherwise refused so that the drawing is not lost\n"
         "  --dpi N          the resolution of a PNG in dots per inch (default 72)\n"
+        "  --background COLOR\n"
+        "                   the ground of a PNG (a name or #rrggbb); without it a PNG is\n"
+        "                   transparent wherever nothing is painted\n"
         "  --mockup FILE.png  also write a picture of the label wrapped on its container\n"
         "                   (the job's cone), on a transparent background\n"
         "  --mockup-view front|back|left|right\n"
@@ -155,15 +184,22 @@ QString usageText() {
         "Lengths without a unit are in the document's unit (for --template, the unit of\n"
         "--height).\n"
         "\n"
-        "The last line on standard output is the application's last answer, in JSON; the line\n"
-        "before it, the sector's dimensions. Messages go to standard error.\n"
+        "Standard output carries JSON lines only; messages go to standard error. After a job\n"
+        "come the sector's dimensions (when a label was made), then the application's last\n"
+        "answer. When Easel then writes nothing, or not all it was asked to (exit codes 1 and 5\n"
+        "after a committed job, 5 otherwise), its own line ends the output:\n"
+        "{\"written\":false,\"exit\":CODE,\"output\":FILE,\"error\":WHY}, the answer staying on\n"
+        "the line above it.\n"
         "\n"
-        "Exit codes: 0 the label was made and written; 1 the job was cancelled or the cone\n"
-        "refused; 2 bad arguments; 3 the input cannot be read, lacks the named art or\n"
+        "Exit codes: 0 the label was made and written; 1 the job was cancelled or refused, or\n"
+        "--strict refused an overlapping label; 2 bad arguments (also --output naming the\n"
+        "input without --in-place); 3 the input cannot be read, lacks the named art or\n"
         "artboard, already holds a bent label (without --again) or asks for a font that is not\n"
         "installed (without --any-font); 4 no plug-in or menu command; 5 the output cannot be\n"
-        "written. Whatever the input holds that Easel keeps but cannot fully handle is named\n"
-        "in a line \"easel: warning: ...\" on standard error.\n"
+        "written; 6 no cone with these diameters can be made from the artwork (its radii\n"
+        "differ by more than the label is high: the figures and what would work go to\n"
+        "standard error). Whatever the input holds that Easel keeps but cannot fully handle\n"
+        "is named in a line \"easel: warning: ...\" on standard error.\n"
         "\n"
         "EASEL_MAJOR_VERSION plays another release of the host (default 25, the 2021 release).\n"
         "Without --batch, 'easel [FILE.svg]' opens Easel's window with the drawing.\n");
@@ -213,6 +249,13 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
             b.cutLine = true;
         } else if (arg == QLatin1String("--strict") && flag()) {
             b.strict = true;
+        } else if (arg == QLatin1String("--in-place") && flag()) {
+            b.inPlace = true;
+        } else if (arg == QLatin1String("--background")) {
+            if (!value(&b.background) || !QColor::isValidColor(b.background))
+                return fail(QString("--background takes a colour such as white or #fdf6e3, "
+                                    "not '%1'")
+                                .arg(b.background));
         } else if (arg == QLatin1String("--bleed") || arg == QLatin1String("--gap") ||
                    arg == QLatin1String("--height")) {
             QString text, why;
@@ -310,6 +353,8 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
             return fail(QString("--output must end in .svg, .png or .pdf: %1").arg(b.output));
         if (dpiGiven && *format != Format::Png)
             return fail("--dpi applies to PNG output only");
+        if (!b.background.isEmpty() && *format != Format::Png)
+            return fail("--background applies to PNG output only");
         *parsed = result;
         return true;
     };
@@ -350,6 +395,9 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
     if (!b.mockup.file.isEmpty() &&
         QFileInfo(b.mockup.file).absoluteFilePath() == QFileInfo(b.output).absoluteFilePath())
         return fail("--mockup and --output name the same file");
+    if (!b.inPlace && sameFile(b.input, b.output))
+        return fail(QString("--output %1 is the input file itself; give --in-place to replace it")
+                        .arg(b.output));
     return outputChecked("the result");
 }
 
@@ -389,6 +437,92 @@ Document pageOnly(const Document& document, const Rect& page, ArtId label) {
     }
     return copy;
 }
+
+namespace {
+
+// After the plug-in's job: prepares a committed label for print, writes the output and the
+// JSON lines of standard output (what the job wrote there, `captured`), and returns the exit
+// code.
+int finishJob(Document& document, ArtId label, const BatchOptions& options,
+              const QByteArray& captured, QTextStream& err) {
+    auto say = [&](const QString& line) { err << "easel: " << line << Qt::endl; };
+    QString error;
+    const bool committed = label != kNoArt;
+    // Standard output carries JSON lines only: anything else the job's programs wrote there
+    // goes to standard error.
+    const JobOutput job = sortJobOutput(captured, err);
+    QByteArray json = job.json;
+    // Easel's own last line when it writes nothing or not all it was asked to, so that the
+    // companion's "committed" never stands last for a result that is not there.
+    auto end = [&](int code, const QString& why, const QString& file = QString()) {
+        if (code != kExitCommitted && (committed || code == kExitOutput))
+            json += notWrittenLine(code, file.isEmpty() ? options.output : file, why);
+        std::fwrite(json.constData(), 1, static_cast<size_t>(json.size()), stdout);
+        std::fflush(stdout);
+        return code;
+    };
+    Rect labelExtent;
+    if (committed) {
+        QByteArray dimensions;
+        const std::optional<Rect> ready =
+            prepareForPrint(document, label, options, say, &dimensions);
+        if (!dimensions.isEmpty()) {
+            // Just above the answer, the last line.
+            const int last = json.lastIndexOf('\n', json.size() - 2) + 1;
+            json.insert(last, dimensions + '\n');
+        }
+        if (!ready)
+            return end(kExitNotCommitted, "--strict refuses an overlapping label");
+        labelExtent = *ready;
+    }
+    if (!committed && !options.cancel) {
+        if (explainSteepCone(job.answer, document.rulerUnits(), say)) {
+            say("no label was made; nothing written");
+            return end(kExitCone, QString());
+        }
+        say("the label job was not committed (the cone was refused or the job failed); "
+            "nothing written");
+        return end(kExitNotCommitted, QString());
+    }
+
+    // A label bent onto a cone reaches beyond the rectangle it was made from (in artboard mode,
+    // the artboard itself): the picture takes in all of it that shows.
+    // SVG keeps the whole document and grows its page by itself; only pictures need the area.
+    const Format format = *formatOf(options.output);
+    const Rect page = outputArea(document);
+    Rect area = page;
+    if (committed && labelExtent.width() > 0) {
+        bool none = false;
+        unite(area, none, labelExtent);
+    }
+    const bool written = format == Format::Svg
+                             ? writeOutput(document, format, options.output, area, options.dpi,
+                                           options.background, &error)
+                             : writeOutput(pageOnly(document, page, label), format, options.output,
+                                           area, options.dpi, options.background, &error);
+    if (!written) {
+        say(error);
+        return end(kExitOutput, error);
+    }
+    if (!committed) {
+        say(QString("the label job was cancelled; wrote the document unchanged to %1")
+                .arg(options.output));
+        if (!options.mockup.file.isEmpty())
+            say(QString("no label was made, so %1 was not written").arg(options.mockup.file));
+        return end(kExitNotCommitted, QString());
+    }
+    say(QString("wrote %1").arg(options.output));
+    if (!options.mockup.file.isEmpty()) {
+        if (!writeMockupFile(document, label, options.mockup, &error)) {
+            say(error);
+            return end(kExitOutput, error, options.mockup.file);
+        }
+        say(QString("wrote %1").arg(options.mockup.file));
+    }
+    return end(kExitCommitted, QString());
+}
+
+}  // namespace
 
 int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStream& err) {
     auto say = [&](const QString& line) { err << "easel: " << line << Qt::endl; };
@@ -507,12 +641,17 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
     StdoutCapture capture;
     {
         // The companion is the plug-in's child and inherits the script from here.
-        const ScopedEnvironment script("TESSALY_SCRIPT", labelScript(options).toUtf8());
+        BatchOptions job = options;
+        job.top = scriptDiameter(options.top, document);
+        job.bottom = scriptDiameter(options.bottom, document);
+        const ScopedEnvironment script("TESSALY_SCRIPT", labelScript(job).toUtf8());
         err.flush();
         ran = loader.runMenuCommand(command);
     }
     loader.shutDown();
     if (!ran) {
+        const JobOutput job = sortJobOutput(capture.finish(), err);
+        std::fwrite(job.json.constData(), 1, static_cast<size_t>(job.json.size()), stdout);
         say(QString("the menu command \"%1\" is not available for this artwork").arg(command));
         return kExitNoPlugin;
     }
@@ -522,65 +661,7 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
         if (!before.count(id))
             label = id;
     }
-    const bool committed = label != kNoArt;
-    Rect labelExtent;
-    if (committed) {
-        QByteArray dimensions;
-        const std::optional<Rect> ready =
-            prepareForPrint(document, label, options, say, &dimensions);
-        QByteArray output = capture.finish();
-        if (!dimensions.isEmpty()) {
-            // Just above the answer, the last line.
-            const int last = output.lastIndexOf('\n', output.size() - 2) + 1;
-            output.insert(last, dimensions + '\n');
-        }
-        std::fwrite(output.constData(), 1, static_cast<size_t>(output.size()), stdout);
-        std::fflush(stdout);
-        if (!ready)
-            return kExitNotCommitted;
-        labelExtent = *ready;
-    }
-    if (!committed && !options.cancel) {
-        say("the label job was not committed (the cone was refused or the job failed); "
-            "nothing written");
-        return kExitNotCommitted;
-    }
-
-    // A label bent onto a cone reaches beyond the rectangle it was made from (in artboard mode,
-    // the artboard itself): the picture takes in all of it that shows.
-    // SVG keeps the whole document and grows its page by itself; only pictures need the area.
-    const Format format = *formatOf(options.output);
-    const Rect page = outputArea(document);
-    Rect area = page;
-    if (committed && labelExtent.width() > 0) {
-        bool none = false;
-        unite(area, none, labelExtent);
-    }
-    const bool written =
-        format == Format::Svg
-            ? writeOutput(document, format, options.output, area, options.dpi, &error)
-            : writeOutput(pageOnly(document, page, label), format, options.output, area,
-                          options.dpi, &error);
-    if (!written) {
-        say(error);
-        return kExitOutput;
-    }
-    if (!committed) {
-        say(QString("the label job was cancelled; wrote the document unchanged to %1")
-                .arg(options.output));
-        if (!options.mockup.file.isEmpty())
-            say(QString("no label was made, so %1 was not written").arg(options.mockup.file));
-        return kExitNotCommitted;
-    }
-    say(QString("wrote %1").arg(options.output));
-    if (!options.mockup.file.isEmpty()) {
-        if (!writeMockupFile(document, label, options.mockup, &error)) {
-            say(error);
-            return kExitOutput;
-        }
-        say(QString("wrote %1").arg(options.mockup.file));
-    }
-    return kExitCommitted;
+    return finishJob(document, label, options, capture.finish(), err);
 }
 
 int easelMain(int argc, char** argv, WindowMain window) {

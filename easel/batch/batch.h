@@ -5,16 +5,21 @@
 //
 //   easel --batch INPUT.svg (--select NAME ... | --artboard [N]) [--top LENGTH]
 //         [--bottom LENGTH] [--align top|middle|bottom] [--cancel] [--again] [--any-font]
-//         [--cut-line] [--bleed LENGTH] [--strict] --output OUT.svg|.png|.pdf [--dpi N]
-//         [--mockup FILE.png [--mockup-...]]
+//         [--cut-line] [--bleed LENGTH] [--strict] --output OUT.svg|.png|.pdf [--in-place]
+//         [--dpi N] [--background COLOR] [--mockup FILE.png [--mockup-...]]
 //   easel --template --top LENGTH --bottom LENGTH --height LENGTH [--align EDGE]
 //         [--gap LENGTH] [--bleed LENGTH] --output OUT.svg|.png|.pdf [--dpi N]
 //
 // The job is the plug-in's own menu command, run as a user would run it in the window: the
 // plug-in starts its companion application, which plays the user from the label script that
-// Easel puts into TESSALY_SCRIPT. Standard output is shared with both: the plug-in's pipe
-// server announces its wait there, and the application ends it with its last answer as one
-// line of JSON. Easel's own messages go to standard error.
+// Easel puts into TESSALY_SCRIPT. Standard output carries JSON lines only, in this order:
+// the sector's dimensions (after a committed job), the application's last answer, and, when
+// Easel then wrote nothing or not all it was asked to, Easel's own last line
+//   {"written":false,"exit":CODE,"output":FILE,"error":WHY}
+// so that a script reading the last line never takes a result that is not there for a
+// success; the application's answer stays on the line above. Easel holds standard output back
+// while the job runs and passes any other line the plug-in or the application wrote there to
+// standard error, where Easel's own messages go.
 //
 // Everything runs on the calling thread, which must be the one that made the
 // QGuiApplication (the renderer and the PDF writer need one).
@@ -35,6 +40,7 @@ enum EaselExit : int {
     kExitInput = 3,         // the input cannot be read, or names art or an artboard it lacks
     kExitNoPlugin = 4,      // no plug-in loaded, or its menu command is missing or disabled
     kExitOutput = 5,        // the result could not be written
+    kExitCone = 6,          // no cone with these diameters can be made from the artwork
 };
 
 struct BatchOptions {
@@ -51,7 +57,9 @@ struct BatchOptions {
     bool again = false;    // bend art that already holds a bent label once more
     bool anyFont = false;  // draw text whose font is not installed with another font
     QString output;
-    double dpi = 72;  // PNG only
+    bool inPlace = false;  // --output may be the input file itself
+    double dpi = 72;       // PNG only
+    QString background;    // PNG only: a colour for the picture's ground; empty: transparent
 
     // Print production (checked lengths as typed, empty when not given).
     bool cutLine = false;  // add the "CutContour" layer

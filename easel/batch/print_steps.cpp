@@ -53,12 +53,14 @@ std::optional<Format> formatOf(const QString& path) {
 }
 
 bool writeOutput(const Document& document, Format format, const QString& path, const Rect& area,
-                 double dpi, QString* error) {
+                 double dpi, const QString& background, QString* error) {
     switch (format) {
         case Format::Svg:
             return writeSvgFile(document, path, error);
         case Format::Png:
-            return writePngFile(document, area, dpi, path, error);
+            return writePngFile(
+                document, area, dpi, path, error,
+                background.isEmpty() ? QColor(Qt::transparent) : QColor(background));
         case Format::Pdf:
             return writePdfFile(document, area, path, error);
     }
@@ -165,7 +167,7 @@ int runTemplate(const BatchOptions& options, QTextStream& err) {
     const Rect area{artboard->x0 - margin, artboard->y0 - margin, artboard->x1 + margin,
                     artboard->y1 + margin};
     if (!writeOutput(document, *formatOf(options.output), options.output, area, options.dpi,
-                     &error)) {
+                     options.background, &error)) {
         say(error);
         return kExitOutput;
     }

@@ -20,10 +20,11 @@ namespace easel {
 enum class Format { Svg, Png, Pdf };
 std::optional<Format> formatOf(const QString& path);
 
-// Writes `document` as `format`: an SVG holds the whole document, a PNG (at `dpi`) or PDF is a
-// picture of `area`. On failure returns false with a message for the user in `error`.
+// Writes `document` as `format`: an SVG holds the whole document, a PNG (at `dpi`, on the
+// colour `background` names, transparent when it is empty) or PDF is a picture of `area`. On
+// failure returns false with a message for the user in `error`.
 bool writeOutput(const Document& document, Format format, const QString& path, const Rect& area,
-                 double dpi, QString* error);
+                 double dpi, const QString& background, QString* error);
 
 // Checks the value of --bleed, --gap or --height: a length greater than zero. On failure
 // returns false with a message for the user in `error`.

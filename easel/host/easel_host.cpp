@@ -196,7 +196,12 @@ Error EaselHost::getMainWindow(NativeWindow* window) {
 Error EaselHost::getDocumentRulerUnits(int16_t* units) {
     if (!document_)
         return kNoDocumentError;
-    *units = document_->rulerUnits();
+    // An SVG document's pixel is the CSS pixel, 3/4 of a point, while the host interface's
+    // pixel is one point and it has no code for a CSS pixel. Such a document is told in
+    // points: every length the plug-in and its companion show or take then means what the
+    // document means, only written in points.
+    const int16_t own = document_->rulerUnits();
+    *units = own == plugin::host::RulerUnit::Pixels ? plugin::host::RulerUnit::Points : own;
     return kNoError;
 }
 

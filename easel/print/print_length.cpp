@@ -1,16 +1,14 @@
 #include "print_length.h"
 
-#include <QRegularExpression>
+#include <QStringList>
 
-#include "host.h"
 #include "svg_common.h"
+#include "units.h"
 
 namespace easel::print {
 
 double pointsPerRulerUnit(int16_t rulerUnits) {
-    if (rulerUnits == plugin::host::RulerUnit::Feet)
-        return 864;
-    return svg::pointsPerUnit(svg::rulerUnitName(rulerUnits, true));
+    return svg::documentPointsPerUnit(rulerUnits);
 }
 
 QString rulerUnitShortName(int16_t rulerUnits) {
@@ -22,16 +20,12 @@ double Length::points(int16_t rulerUnits) const {
 }
 
 std::optional<Length> parseLength(const QString& text) {
-    static const QRegularExpression length(
-        R"(^\s*([-+]?(?:\d+(?:\.\d*)?|\.\d+))\s*(mm|cm|in|pt|pc|px)?\s*$)",
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = length.match(text);
-    if (!m.hasMatch())
+    const std::optional<plugin::units::Length> typed =
+        plugin::units::parseLength(text.toStdString());
+    static const QStringList kUnits = {"", "mm", "cm", "in", "pt", "pc", "px"};
+    if (!typed || !kUnits.contains(QString::fromStdString(typed->unit)))
         return std::nullopt;
-    Length l;
-    l.value = m.captured(1).toDouble();
-    l.unit = m.captured(2).toLower();
-    return l;
+    return Length{typed->value, QString::fromStdString(typed->unit)};
 }
 
 }  // namespace easel::print

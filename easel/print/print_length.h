@@ -22,7 +22,8 @@ struct Length {
 // than as gibberish) and an optional unit. Nothing for anything else.
 std::optional<Length> parseLength(const QString& text);
 
-// Points per document unit for a host ruler-unit code, and the unit's short name.
+// Points per unit of an Easel document in the ruler unit `rulerUnits` (its pixel is the CSS
+// pixel, see svg::documentPointsPerUnit), and the unit's short name.
 double pointsPerRulerUnit(int16_t rulerUnits);
 QString rulerUnitShortName(int16_t rulerUnits);
 

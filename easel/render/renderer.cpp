@@ -700,7 +700,7 @@ QImage renderImage(const Document& document, const Rect& area, double dpi,
 }
 
 bool writePngFile(const Document& document, const Rect& area, double dpi, const QString& path,
-                  QString* error) {
+                  QString* error, const QColor& background) {
     auto fail = [&](const QString& why) {
         if (error)
             *error = QString("%1: cannot write: %2").arg(path, why);
@@ -708,7 +708,7 @@ bool writePngFile(const Document& document, const Rect& area, double dpi, const 
     };
     if (!(dpi > 0))
         return fail("the resolution must be above 0 dpi");
-    const QImage image = renderImage(document, area, dpi);
+    const QImage image = renderImage(document, area, dpi, background);
     if (image.isNull()) {
         const QSize size = pictureSize(area, dpi);
         return fail(QString("a picture of %1 x %2 pixels is too large")

@@ -98,10 +98,12 @@ QImage bentPicture(const Document& document, ArtId id, const std::vector<const M
 QImage renderImage(const Document& document, const Rect& area, double dpi,
                    const QColor& background = Qt::white);
 
-// Writes a PNG of `area` at `dpi` on white, whole or not at all (see writeWholeFile). On
-// failure returns false with a message naming the file in `error`.
+// Writes a PNG of `area` at `dpi` on `background`, whole or not at all (see writeWholeFile).
+// Transparent by default: wherever the document paints nothing (around a bent label, say)
+// the picture shows whatever it is laid on. On failure returns false with a message naming
+// the file in `error`.
 bool writePngFile(const Document& document, const Rect& area, double dpi, const QString& path,
-                  QString* error);
+                  QString* error, const QColor& background = Qt::transparent);
 
 // Writes a one-page PDF whose page is `area`, in vector form, whole or not at all.
 bool writePdfFile(const Document& document, const Rect& area, const QString& path, QString* error);

@@ -24,6 +24,10 @@ int16_t rulerUnitFromName(const QString& unit);
 // The unit name for a ruler-unit code; `cssOnly` gives a unit SVG lengths accept (feet and
 // "none" become points).
 QString rulerUnitName(int16_t code, bool cssOnly);
+// Points per unit of a document whose ruler unit is `code`. An Easel document comes from SVG,
+// so its pixel is the CSS pixel (3/4 point), not the host interface's one-point pixel; codes
+// without a unit count as points.
+double documentPointsPerUnit(int16_t code);
 
 // Fingerprints of the bent art Easel wrote for each envelope (<g easel:envelope>), in document
 // order: what other editors may change. Each covers the envelope's children other than its

@@ -28,7 +28,7 @@ void checkCone(double W, double H, const ConeParams& params, ConeCheck& result) 
     if (c < kFlatTolerance) {
         result.flat = true;
         result.circumference = params.diameterTop * kPi;
-        result.overlaps = W > params.diameterTop * kPi;
+        result.overlaps = wrapOverlaps(W, result.circumference);
         return;
     }
 
@@ -61,8 +61,13 @@ void checkCone(double W, double H, const ConeParams& params, ConeCheck& result) 
         throw Exception(PARM, "The resulting label intersects itself, it cannot be printed.");
     }
 
-    result.overlaps =
-        (Rt * theta > params.diameterTop * kPi) || (Rb * theta > params.diameterBottom * kPi);
+    // Rt * theta against the top circle and Rb * theta against the bottom one both come down
+    // to theta > 2 pi s, which is the label's width against the fitted circumference.
+    result.overlaps = wrapOverlaps(W, result.circumference);
+}
+
+bool wrapOverlaps(double W, double circumference) {
+    return W - circumference > kOverlapTolerance;
 }
 
 double fittedRadius(fxpipe::eAlignment alignment, double Rt, double Rb) {

@@ -23,6 +23,18 @@ constexpr double kFlatTolerance = 0.01;
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 
+// How far the ends of a wrapped label may run past each other, along the fitted circle, and
+// still be taken to meet edge to edge: 0.001 mm. A label made exactly to measure (as wide as
+// the circumference, as a cup template draws it) comes out a hair's breadth over or under
+// after its width has been through the document and back.
+constexpr double kOverlapTolerance = 0.001 / 25.4 * 72;
+
+// Whether a label `W` points wide, wrapped on a circle of `circumference` points, overlaps
+// itself: it is longer than the circle by more than kOverlapTolerance. On a cone the label's
+// angle, measured round the cone's axis, is more than 360 degrees by that much on the fitted
+// arc. The one test of overlapping for the plug-in, Easel's print steps and the label window.
+bool wrapOverlaps(double W, double circumference);
+
 // The radius the label's width is laid along: |Rt|, |Rt + Rb| / 2 or |Rb| for the top, middle
 // and bottom alignment; 0 for any other value.
 double fittedRadius(fxpipe::eAlignment alignment, double Rt, double Rb);

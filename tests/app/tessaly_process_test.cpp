@@ -35,7 +35,9 @@ TEST(TessalyProcess, InstallerChildWithoutAPlanLogsToItsOwnFileAndExitsMinusThre
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, -3);
     const QString log = tessaly.logText("installation-plugin.txt");
-    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d INFORMATION: \n"
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d INFORMATION: Default surface format: "
+                                   "swap interval 0 \\(frames are not held back for the "
+                                   "display's refresh\\)\n"
                                    // the OpenGL driver selection's entries
                                    "(\\d\\d:\\d\\d:\\d\\d [A-Z]+: "
                                    "(Hardware OpenGL specs:| - .*|.*GPU.*)\n)+"

@@ -162,8 +162,19 @@ TEST_F(EaselBatch, ARefusedConeWritesNothing) {
     const EaselRun r = run({"--batch", path("cup.svg"), "--select", "box", "--top", "400pt",
                             "--bottom", "100pt", "--output", path("out.png")});
     ASSERT_TRUE(r.finished);
-    EXPECT_EQ(r.exitCode, easel::kExitNotCommitted) << r.err.toStdString();
+    // The box is 40 mm (113.39 pt) high; the radii differ by 150 pt.
+    EXPECT_EQ(r.exitCode, easel::kExitCone) << r.err.toStdString();
     EXPECT_FALSE(r.answer().value("error").toString().isEmpty()) << r.out.toStdString();
+    EXPECT_TRUE(
+        r.err.contains("radii differ by 52.92 mm (150.00 pt), more than the label's "
+                       "height of 40.00 mm (113.39 pt)"))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("a label at least 52.92 mm (150.00 pt) high"))
+        << r.err.toStdString();
+    EXPECT_TRUE(
+        r.err.contains("keeping the top of 141.11 mm (400.00 pt), a bottom of at least "
+                       "61.11 mm (173.23 pt)"))
+        << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("nothing written")) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(path("out.png")));
 }
@@ -179,7 +190,13 @@ TEST_F(EaselBatch, APictureShowsTheActiveArtboard) {
     EXPECT_EQ(image.size(), QSize(240, 160));
     EXPECT_GT(qBlue(image.pixel(120, 50)), 150) << "the box, above the stripe";
     EXPECT_GT(qRed(image.pixel(120, 80)), 200) << "the clipped stripe across its middle";
-    EXPECT_EQ(image.pixel(5, 5), qRgb(255, 255, 255));
+    EXPECT_EQ(qAlpha(image.pixel(5, 5)), 0) << "nothing is painted there";
+
+    const EaselRun white =
+        run({"--batch", path("cup.svg"), "--select", "box", "--top", "300mm", "--bottom", "280mm",
+             "--output", path("white.png"), "--dpi", "50.8", "--background", "white"});
+    ASSERT_EQ(white.exitCode, easel::kExitCommitted) << white.err.toStdString();
+    EXPECT_EQ(QImage(path("white.png")).pixel(5, 5), qRgb(255, 255, 255));
 
     const EaselRun pdf = run({"--batch", path("cup.svg"), "--select", "box", "--top", "300mm",
                               "--bottom", "280mm", "--output", path("front.pdf")});

@@ -57,9 +57,10 @@ TEST_F(PluginJob, CommitKeepsOneEnvelopeBentForTheLastParameters) {
                            "connect\ninfo\nparams:150:100:0\nparams:120:100:0\ndone:1\nclose"));
 
     EXPECT_THAT(driver.alerts, IsEmpty());
+    // Millimetres per point, 25.4 / 72, as the companion prints it (17 digits).
     EXPECT_THAT(
         driver.companionReport(),
-        ElementsAre("connected", "info:144:72:mm:0.35277723881255185", StartsWith("params:0:0:"),
+        ElementsAre("connected", "info:144:72:mm:0.35277777777777775", StartsWith("params:0:0:"),
                     StartsWith("params:0:0:376.99"), "done", "closed", "end"));
     ASSERT_EQ(driver.envelopes().size(), 1u);
     const easel::Art& envelope = *driver.envelopes()[0];

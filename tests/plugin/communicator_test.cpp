@@ -45,16 +45,22 @@ protected:
 };
 
 TEST_F(CommunicatorTest, InfoGivesTheLabelSizeAndTheRulerUnit) {
+    // Units per point from the definitions: 1 in = 72 pt = 25.4 mm, and the host's ruler
+    // pixel is one point.
     struct Case {
         int16_t code;
         const char* unit;
         double multiplier;
     } cases[] = {
         {host::RulerUnit::Inches, "in", 1 / 72.0},
-        {host::RulerUnit::Millimeters, "mm", 1 / 2.83465},
-        {host::RulerUnit::Q, "qs", 1 / 0.7086625},
+        {host::RulerUnit::Centimeters, "cm", 2.54 / 72},
+        {host::RulerUnit::Points, "pt", 1},
+        {host::RulerUnit::Picas, "pc", 1 / 12.0},
+        {host::RulerUnit::Millimeters, "mm", 25.4 / 72},
+        {host::RulerUnit::Q, "qs", 4 * 25.4 / 72},
+        {host::RulerUnit::Feet, "ft", 1 / (12 * 72.0)},
         {host::RulerUnit::None, "pt", 1},
-        {12, "ft", 1 / 864.0},
+        {12, "ft", 1 / (12 * 72.0)},
         {-3, "??", 1},
     };
     for (const Case& c : cases) {
@@ -72,6 +78,22 @@ TEST_F(CommunicatorTest, InfoGivesTheLabelSizeAndTheRulerUnit) {
         ask(fxpipe::pack_InfoRequest(), fxpipe::Bottle_Request::kInfo).info();
     EXPECT_DOUBLE_EQ(info.labelwidth() * info.unitmultiplier(), 2);
     EXPECT_DOUBLE_EQ(info.labelheight() * info.unitmultiplier(), 1);
+}
+
+// The host interface's pixel is one point. Easel's documents are SVG, whose pixel is the CSS
+// pixel (3/4 pt), so Easel tells such a document in points and the label window shows the
+// document's lengths as they are.
+TEST_F(CommunicatorTest, APixelIsThePointOfTheHostInterfaceAndEaselsPixelsArePoints) {
+    const units::RulerUnit pixel = rulerUnitOf(host::kNoError, host::RulerUnit::Pixels);
+    EXPECT_STREQ(pixel.name, "px");
+    EXPECT_EQ(pixel.pointsPerUnit, 1);
+
+    document.setRulerUnits(host::RulerUnit::Pixels);
+    const fxpipe::ResponseInfo info =
+        ask(fxpipe::pack_InfoRequest(), fxpipe::Bottle_Request::kInfo).info();
+    EXPECT_EQ(info.unitname(), "pt");
+    EXPECT_EQ(info.unitmultiplier(), 1);
+    EXPECT_EQ(info.labelwidth(), 144);
 }
 
 TEST_F(CommunicatorTest, InfoFallsBackToPointsWhenTheUnitCannotBeRead) {

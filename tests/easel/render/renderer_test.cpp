@@ -255,7 +255,11 @@ TEST(Renderer, PicturesShowTheActiveArtboardAtTheirResolution) {
     ASSERT_EQ(png.size(), QSize(100, 100));
     // (60,10)-(70,20) of the page is (20,20)-(40,40) of the artboard's picture at 2x.
     EXPECT_EQ(at(png, 30, 30), kRed);
-    EXPECT_EQ(at(png, 10, 30), kWhite);
+    // Where nothing is painted the picture is transparent, unless it is given a ground.
+    EXPECT_EQ(png.pixelColor(10, 30).alpha(), 0);
+    ASSERT_TRUE(writePngFile(doc, area, 144, dir.filePath("white.png"), &error, Qt::white))
+        << error.toStdString();
+    EXPECT_EQ(at(QImage(dir.filePath("white.png")), 10, 30), kWhite);
 
     ASSERT_TRUE(writePdfFile(doc, area, dir.filePath("out.pdf"), &error)) << error.toStdString();
     QFile pdf(dir.filePath("out.pdf"));

@@ -1,6 +1,7 @@
 #include "cone.h"
 
 #include "case_name.h"
+#include "sector.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,54 @@ TEST(CheckConeMirror, ConeWideningDownwardMatchesTheMirroredOneAtTheMiddle) {
         EXPECT_DOUBLE_EQ(up.circumference, down.circumference) << "W " << W;
     }
 }
+
+// A label's ends meet when its width is the fitted circumference; they overlap only past
+// 0.001 mm. The plug-in's check and the figures Easel's print steps use must agree on it.
+struct WrapCase {
+    const char* name;
+    double top, bottom;
+    fxpipe::eAlignment alignment;
+    double beyondMm;  // the label's width less the fitted circumference
+    bool overlaps;
+};
+
+class WrapOverlap : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(WrapOverlap, IsTheSameInTheCheckAndInTheFigures) {
+    const WrapCase& c = GetParam();
+    constexpr double kPointsPerMm = 72 / 25.4;
+    const double fitted = c.alignment == fxpipe::Top      ? c.top
+                          : c.alignment == fxpipe::Bottom ? c.bottom
+                                                          : (c.top + c.bottom) / 2;
+    const double W = fitted * pi + c.beyondMm * kPointsPerMm;
+    const ConeParams params{c.top, c.bottom, c.alignment};
+
+    ConeCheck check;
+    checkCone(W, 50, params, check);
+    const SectorFigures figures = sectorFigures(W, 50, params);
+    EXPECT_EQ(check.overlaps, c.overlaps);
+    EXPECT_EQ(figures.overlaps, c.overlaps);
+    EXPECT_EQ(wrapOverlaps(W, check.circumference), c.overlaps);
+    EXPECT_NEAR(figures.overlap, c.overlaps ? c.beyondMm * kPointsPerMm : 0, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrapOverlap,
+    ::testing::Values(WrapCase{"cylinder short", 100, 100, fxpipe::Top, -1, false},
+                      WrapCase{"cylinder touching", 100, 100, fxpipe::Top, 0, false},
+                      WrapCase{"cylinder within tolerance", 100, 100, fxpipe::Top, 0.0009, false},
+                      WrapCase{"cylinder past tolerance", 100, 100, fxpipe::Top, 0.0011, true},
+                      WrapCase{"cone top short", 120, 80, fxpipe::Top, -0.0011, false},
+                      WrapCase{"cone top touching", 120, 80, fxpipe::Top, 0, false},
+                      WrapCase{"cone top within tolerance", 120, 80, fxpipe::Top, 0.0009, false},
+                      WrapCase{"cone top past tolerance", 120, 80, fxpipe::Top, 0.0011, true},
+                      WrapCase{"cone middle touching", 120, 80, fxpipe::Middle, 0, false},
+                      WrapCase{"cone middle overlapping", 120, 80, fxpipe::Middle, 2, true},
+                      WrapCase{"cone bottom touching", 120, 80, fxpipe::Bottom, 0, false},
+                      WrapCase{"cone bottom overlapping", 120, 80, fxpipe::Bottom, 2, true},
+                      WrapCase{"widening downward touching", 80, 120, fxpipe::Middle, 0, false},
+                      WrapCase{"widening downward overlapping", 80, 120, fxpipe::Top, 1, true}),
+    tessaly::test::caseName);
 
 }  // namespace
 }  // namespace plugin
