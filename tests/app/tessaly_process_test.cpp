@@ -36,9 +36,9 @@ TEST(TessalyProcess, InstallerChildWithoutAPlanLogsToItsOwnFileAndExitsMinusThre
     EXPECT_EQ(run.exitCode, -3);
     const QString log = tessaly.logText("installation-plugin.txt");
     EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d INFORMATION: \n"
-                                   // the OpenGL driver selection's entries
-                                   "(\\d\\d:\\d\\d:\\d\\d [A-Z]+: "
-                                   "(Hardware OpenGL specs:| - .*|.*GPU.*)\n)+"
+                                   "\\d\\d:\\d\\d:\\d\\d INFORMATION: GPUBlacklist: the "
+                                   "installer child draws nothing, the OpenGL driver is not "
+                                   "probed\n"
                                    "\\d\\d:\\d\\d:\\d\\d INFORMATION: Tessaly 1\\.5\\.1, running "
                                    "on \\S+ \\S+ \\((32|64) bit\\)\n"
                                    "\\d\\d:\\d\\d:\\d\\d ERROR: Invalid command line parameter, "
@@ -51,19 +51,29 @@ TEST(TessalyProcess, InstallerChildWithoutAPlanLogsToItsOwnFileAndExitsMinusThre
                 HasSubstr("ERROR: Invalid command line parameter, installer got no files.\n"));
 }
 
-// Start-up hands the user's choice to the OpenGL selection before the start-up line.
-TEST(TessalyProcess, StartUpAppliesTheOpenGLDriverSetting) {
+// The window's OpenGL selection honours the user's choice in the settings. It runs once the
+// first frame is shown; the test ends the program once the choice is logged.
+TEST(TessalyProcess, TheWindowAppliesTheOpenGLDriverSetting) {
     TessalyProcess tessaly;
-    tessaly.withoutDisplay();
-    tessaly.writeSettings("[General]\nOpenGLDriver=SOFTWARE\n");
-    const TessalyRun run = tessaly.run({"--install-plugins"});
+    tessaly.environment().insert("QT_QPA_PLATFORM", "offscreen");
+    tessaly.environment().insert("QT_QUICK_BACKEND", "software");
+    tessaly.writeSettings("[General]\nOpenGLDriver=SOFTWARE\n[UpdateChecker]\nDisabled=true\n");
 
-    ASSERT_TRUE(run.finished);
-    EXPECT_THAT(str(tessaly.logText("installation-plugin.txt")),
+    bool applied = false;
+    tessaly.run({}, [&](qint64 pid) {
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired() && !applied) {
+            applied = tessaly.logText("application.txt").contains("Applying GPU workaround");
+            QThread::msleep(20);
+        }
+        ::kill(static_cast<pid_t>(pid), SIGTERM);
+    });
+
+    EXPECT_TRUE(applied) << str(tessaly.logText("application.txt"));
+    EXPECT_THAT(str(tessaly.logText("application.txt")),
                 ::testing::ContainsRegex(
                     "INFORMATION: GPUBlacklist: Manually configured to use software OpenGL driver\n"
-                    ".* INFORMATION: Applying GPU workaround: Software\n"
-                    ".* INFORMATION: Tessaly 1.5.1, running on "));
+                    ".* INFORMATION: Applying GPU workaround: Software\n"));
 }
 
 // Answered before anything starts: no display is needed and no log is written, whatever

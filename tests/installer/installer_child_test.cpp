@@ -327,6 +327,35 @@ TEST_F(InstallerChild, RefusesARegistryThatIsNotARegularFile) {
     EXPECT_FALSE(QFileInfo(RegistrySandbox::linkPath(ai2021)).isSymLink());
 }
 
+// The child draws nothing, and may run as the administrator: no process of its run loads an
+// OpenGL driver, neither the child itself nor a probe's helper. The stand-in EGL library, first
+// on the library path, notes every process that loads it.
+TEST_F(InstallerChild, LoadsNoOpenGLDriver) {
+    const QString ai2021 = registry.folder("ai2021");
+    registry.add("2021", "Adobe Illustrator 2021", "25.0", ai2021);
+    const QString loaded = registry.root() + "/egl-loaded";
+    QProcessEnvironment& env = tessaly.environment();
+    env.insert("LD_LIBRARY_PATH", QString(FAKE_EGL_DIR) + ":" + env.value("LD_LIBRARY_PATH"));
+    env.insert("FAKE_EGL_LOADED", loaded);
+
+    for (const QString& option :
+         {"--install-plugins=" + writePlanFile({entry(RegistrySandbox::linkPath(ai2021),
+                                                      extensions + "/tessaly-2021.aip", true)}),
+          QString("--uninstall-plugins")}) {
+        SCOPED_TRACE(str(option));
+        const TessalyRun run = tessaly.run({option});
+
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_FALSE(QFile::exists(loaded));
+        EXPECT_THAT(log(), Contains("INFORMATION: GPUBlacklist: the installer child draws "
+                                    "nothing, the OpenGL driver is not probed"));
+        for (const std::string& line : log()) {
+            EXPECT_THAT(line, Not(HasSubstr("OpenGL specs"))) << "a probe answered";
+        }
+    }
+}
+
 TEST_F(InstallerChild, UninstallingRemovesEveryLinkThatLeadsToAModule) {
     const QString linked = registry.folder("linked");
     const QString dangling = registry.folder("dangling");
