@@ -27,6 +27,26 @@ std::string str(const QString& text) {
     return text.toStdString();
 }
 
+struct WindowRun {
+    TessalyRun run;
+    bool logged = false;  // whether the log said the text before the program was ended
+};
+
+// Runs a window mode of Tessaly until its log says `text`, or for at most 30 s, and then ends
+// it: a window runs until its user closes it.
+WindowRun runUntilLogged(TessalyProcess& tessaly, const QString& text) {
+    WindowRun result;
+    result.run = tessaly.run({}, [&](qint64 pid) {
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired() && !result.logged) {
+            result.logged = tessaly.logText("application.txt").contains(text);
+            QThread::msleep(20);
+        }
+        ::kill(static_cast<pid_t>(pid), SIGTERM);
+    });
+    return result;
+}
+
 TEST(TessalyProcess, InstallerChildWithoutAPlanLogsToItsOwnFileAndExitsMinusThree) {
     TessalyProcess tessaly;
     tessaly.withoutDisplay();
@@ -59,17 +79,8 @@ TEST(TessalyProcess, TheWindowAppliesTheOpenGLDriverSetting) {
     tessaly.environment().insert("QT_QUICK_BACKEND", "software");
     tessaly.writeSettings("[General]\nOpenGLDriver=SOFTWARE\n[UpdateChecker]\nDisabled=true\n");
 
-    bool applied = false;
-    tessaly.run({}, [&](qint64 pid) {
-        QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired() && !applied) {
-            applied = tessaly.logText("application.txt").contains("Applying GPU workaround");
-            QThread::msleep(20);
-        }
-        ::kill(static_cast<pid_t>(pid), SIGTERM);
-    });
-
-    EXPECT_TRUE(applied) << str(tessaly.logText("application.txt"));
+    EXPECT_TRUE(runUntilLogged(tessaly, "Applying GPU workaround").logged)
+        << str(tessaly.logText("application.txt"));
     EXPECT_THAT(str(tessaly.logText("application.txt")),
                 ::testing::ContainsRegex(
                     "INFORMATION: GPUBlacklist: Manually configured to use software OpenGL driver\n"
@@ -136,18 +147,10 @@ TEST(TessalyProcess, TheInstallerWindowModeShowsTheInstallerScene) {
     // run get that far, the check stays on this machine (the proxy refuses at once).
     tessaly.environment().insert("https_proxy", "http://127.0.0.1:9");
 
-    bool looked = false;
-    const TessalyRun run = tessaly.run({}, [&](qint64 pid) {
-        QDeadlineTimer deadline(20000);
-        while (!deadline.hasExpired() && !looked) {
-            looked = tessaly.logText("application.txt").contains("Adobe Illustrator 2021 (Easel)");
-            QThread::msleep(20);
-        }
-        ::kill(static_cast<pid_t>(pid), SIGTERM);
-    });
+    const WindowRun window = runUntilLogged(tessaly, "Adobe Illustrator 2021 (Easel)");
 
-    EXPECT_TRUE(looked) << str(tessaly.logText("application.txt"));
-    EXPECT_FALSE(run.finished);
+    EXPECT_TRUE(window.logged) << str(tessaly.logText("application.txt"));
+    EXPECT_FALSE(window.run.finished);
     // The scene loaded cleanly: Qt's warnings about it go to the log too.
     EXPECT_THAT(str(tessaly.logText("application.txt")), Not(HasSubstr("qrc:/qml/")));
 }
