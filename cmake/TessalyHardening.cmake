@@ -16,11 +16,14 @@ if(NOT TESSALY_HARDEN OR WIN32)
   return()
 endif()
 
-include(CheckPIESupported)
-check_pie_supported(LANGUAGES CXX)
-
 add_compile_options(-fstack-protector-strong)
 add_link_options(LINKER:-z,relro,-z,now)
+# Qt is built with -reduce-relocations, so everything that uses it is compiled -fPIC (which Qt
+# asks for itself); executables are linked with -pie alone. Asking CMake for PIE instead puts
+# -fPIE on the link line, where link-time optimisation takes it for its own code generation:
+# copy relocations of Qt's meta-objects then break its signals, and a release build's
+# QGuiApplication crashes in its constructor.
+add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-pie>)
 
 if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
   if(CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT CMAKE_CXX_FLAGS_DEBUG MATCHES "-O")
