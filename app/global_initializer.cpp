@@ -100,7 +100,12 @@ void GlobalInitializer::initialize(const std::shared_ptr<Application>&) {
         // such a run's start.
         toolbox::logstream(toolbox::log_level::information)
             << "GPUBlacklist: a scripted job draws nothing, the OpenGL driver is not probed";
-    } else if (auto probe = showsWindow ? background_opengl_probe() : nullptr) {
+    } else if (mode == RunMode::InstallerCommandLine) {
+        // The child draws nothing either, and it may run as the administrator: it loads no
+        // driver (EGL, Mesa, LLVM) and starts no helper, only what its work needs.
+        toolbox::logstream(toolbox::log_level::information)
+            << "GPUBlacklist: the installer child draws nothing, the OpenGL driver is not probed";
+    } else if (auto probe = background_opengl_probe()) {
         // Started once the window's first frame is shown. Loading a driver costs as much as
         // loading the scene, and on a machine of two cores even a helper process doing it
         // alongside delays that frame by a good part.

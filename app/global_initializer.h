@@ -11,7 +11,8 @@
 // Where the platform allows (`background_opengl_probe`), the OpenGL driver selection starts
 // once the window's first frame is shown and runs in the background; its choice is applied on
 // the main thread, from the event loop, whenever it is made. A window that never shows a frame
-// leaves it unprobed.
+// leaves it unprobed. The runs that show no window (the installer child, a scripted job) select
+// nothing and load no driver.
 //
 // Destruction ends the job controller (the plug-in hears the close line), then waits for a
 // selection still running, and detaches Qt's messages from the log. It must happen while the

@@ -1,13 +1,14 @@
 #include "installer_child.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QVariantMap>
 
 #include "illustrator_discovery.h"
+#include "input_file.h"
 #include "installation_plan.h"
 #include "logger.h"
+#include "registry.h"
 
 namespace {
 
@@ -21,29 +22,51 @@ PlanScope scopeOf(QVector<IllustratorInstallation> installations) {
     return scope;
 }
 
+// Says in the log why the registry cannot be read, if it cannot. A scan of a refused registry
+// would find nothing and pass for a machine without Illustrator.
+bool registryRefused() {
+    const QString refusal = registryRefusal();
+    if (refusal.isEmpty()) {
+        return false;
+    }
+    logstream(log_level::error) << "Can't search for Illustrator installations: " << refusal;
+    return true;
+}
+
 }  // namespace
 
 int installPlugins(const QString& planPath) {
-    if (!QFileInfo::exists(planPath)) {
+    InputFile file(planPath.toStdString());
+    if (file.state() == InputFile::State::Missing) {
         logstream(log_level::information) << " - Error: File not found";
-        return kInstallPlanUnreadable;
+        return kInstallInputUnreadable;
     }
-    QFile file(planPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        logstream(log_level::information) << " - Error: Can't open file";
-        return kInstallPlanUnreadable;
+    std::string bytes;
+    if (!file.readAll(bytes)) {
+        logstream(log_level::information)
+            << " - Error: Can't open file"
+            << (file.refusal().empty() ? std::string() : ": " + file.refusal());
+        return kInstallInputUnreadable;
     }
-    const QVariantList plan = readPlan(file);
-    file.close();
+    QByteArray data = QByteArray::fromStdString(bytes);
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    const QVariantList plan = readPlan(buffer);
     // The plan says which links to make; the scan says which links may be made at all.
     QVector<IllustratorInstallation> listed;
     if (!plan.isEmpty()) {
+        if (registryRefused()) {
+            return kInstallInputUnreadable;
+        }
         listed = scanIllustratorInstallations();
     }
     return runPlan(plan, scopeOf(std::move(listed)));
 }
 
 int uninstallPlugins() {
+    if (registryRefused()) {
+        return kInstallInputUnreadable;
+    }
     const QVector<IllustratorInstallation> found = scanIllustratorInstallations();
     QVariantList plan;
     for (const IllustratorInstallation& installation : found) {

@@ -12,11 +12,14 @@
 
 // Exit codes of the child.
 constexpr int kInstallSucceeded = 0;
-constexpr int kInstallSomeFailed = 1;      // the count of failures is in the log
-constexpr int kInstallPlanUnreadable = 2;  // the plan file is missing or cannot be opened
-constexpr int kInstallNoPlanGiven = -3;    // --install-plugins came without a file name
+constexpr int kInstallSomeFailed = 1;  // the count of failures is in the log
+// The plan file is missing or cannot be opened, or the registry the child checks the plan
+// against is refused (installer/input_file.h says which files are).
+constexpr int kInstallInputUnreadable = 2;
+constexpr int kInstallNoPlanGiven = -3;  // --install-plugins came without a file name
 
-// Runs the plan in the file `planPath`. An empty or damaged file runs as an empty plan.
+// Runs the plan in the file `planPath`. An empty or damaged file runs as an empty plan; a path
+// where something other than a regular file stands is refused at once.
 int installPlugins(const QString& planPath);
 
 // Removes the plug-in's link from every installation found where one leads to an existing

@@ -37,6 +37,10 @@ std::unique_ptr<RegistryKey> openRegistryKey(const QString& keyPath) {
     return std::make_unique<RegistryKey>(keyPath);
 }
 
+QString registryRefusal() {
+    return QString::fromStdString(registry::refusal());
+}
+
 QString programFilesFolder() {
     return QDir::toNativeSeparators(
         openRegistryKey(kCurrentVersion)->value("ProgramFilesDir").toString());

@@ -43,6 +43,10 @@ private:
 // empty.
 std::unique_ptr<RegistryKey> openRegistryKey(const QString& keyPath);
 
+// Empty when the registry can be read; otherwise why not, in words for the log
+// (registry_native.h). A registry that cannot be read lists no keys.
+QString registryRefusal();
+
 // The folder of 64-bit programs on the system drive in native separators, or empty when the
 // system names none (then there is nowhere to look for programs that left no entry).
 QString programFilesFolder();

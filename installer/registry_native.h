@@ -12,6 +12,11 @@
 
 namespace registry {
 
+// Empty when the registry can be read; otherwise why not, in words for the log. The system's
+// registry always can be; the stand-in's file is refused when something other than a regular
+// file (a pipe, a folder, a link) stands in its place, and then reads as empty.
+std::string refusal();
+
 // The names of the subkeys of the key at `keyPath`, in the order the system lists them;
 // empty when the key does not exist or cannot be opened.
 std::vector<std::string> subkeyNames(const std::string& keyPath);

@@ -44,6 +44,10 @@ public:
 
 }  // namespace
 
+std::string refusal() {
+    return std::string();
+}
+
 std::vector<std::string> subkeyNames(const std::string& keyPath) {
     OpenKey open(keyPath);
     std::vector<std::string> names;

@@ -8,8 +8,10 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include "illustrator_installation.h"
+#include "input_file.h"
 #include "registry.h"
 #include "registry_native.h"
 #include "registry_stand_in.h"
@@ -56,20 +58,52 @@ bool written(QSettings& settings) {
 
 namespace registry {
 
-std::vector<std::string> subkeyNames(const std::string& keyPath) {
-    QSettings key(registryStandInFile(), QSettings::IniFormat);
-    key.beginGroup(groupOf(QString::fromStdString(keyPath)));
-    std::vector<std::string> names;
-    for (const QString& name : key.childGroups()) {
-        names.push_back(name.toStdString());
+namespace {
+
+// Hands `read` the stand-in's keys as QSettings reads them. QSettings opens a file only by its
+// name, and the administrator's child must open the asking user's file once, checked
+// (input_file.h): so what that opened file holds is copied into a private temporary file, and
+// QSettings reads the copy. A stand-in that is missing or refused reads as empty.
+template <typename Result, typename Read>
+Result readStandIn(const std::string& keyPath, Read read) {
+    InputFile file(registryStandInFile().toStdString());
+    std::string bytes;
+    QTemporaryFile copy;
+    if (!file.readAll(bytes) || !copy.open() ||
+        copy.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()) ||
+        !copy.flush()) {
+        return Result();
     }
-    return names;
+    QSettings key(copy.fileName(), QSettings::IniFormat);
+    key.beginGroup(groupOf(QString::fromStdString(keyPath)));
+    return read(key);
+}
+
+}  // namespace
+
+std::string refusal() {
+    const InputFile file(registryStandInFile().toStdString());
+    if (file.state() != InputFile::State::Refused) {
+        return std::string();
+    }
+    return "the registry file " + registryStandInFile().toStdString() +
+           " is refused: " + file.refusal();
+}
+
+std::vector<std::string> subkeyNames(const std::string& keyPath) {
+    return readStandIn<std::vector<std::string>>(keyPath, [](QSettings& key) {
+        std::vector<std::string> names;
+        for (const QString& name : key.childGroups()) {
+            names.push_back(name.toStdString());
+        }
+        return names;
+    });
 }
 
 bool readText(const std::string& keyPath, const std::string& name, std::string& value) {
-    QSettings key(registryStandInFile(), QSettings::IniFormat);
-    key.beginGroup(groupOf(QString::fromStdString(keyPath)));
-    const QVariant found = key.value(QString::fromStdString(name));
+    const QVariant found = readStandIn<QVariant>(
+        keyPath, [&](QSettings& key) { return key.value(QString::fromStdString(name)); });
     if (!found.isValid()) {
         return false;
     }

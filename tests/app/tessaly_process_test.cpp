@@ -27,6 +27,26 @@ std::string str(const QString& text) {
     return text.toStdString();
 }
 
+struct WindowRun {
+    TessalyRun run;
+    bool logged = false;  // whether the log said the text before the program was ended
+};
+
+// Runs a window mode of Tessaly until its log says `text`, or for at most 30 s, and then ends
+// it: a window runs until its user closes it.
+WindowRun runUntilLogged(TessalyProcess& tessaly, const QString& text) {
+    WindowRun result;
+    result.run = tessaly.run({}, [&](qint64 pid) {
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired() && !result.logged) {
+            result.logged = tessaly.logText("application.txt").contains(text);
+            QThread::msleep(20);
+        }
+        ::kill(static_cast<pid_t>(pid), SIGTERM);
+    });
+    return result;
+}
+
 TEST(TessalyProcess, InstallerChildWithoutAPlanLogsToItsOwnFileAndExitsMinusThree) {
     TessalyProcess tessaly;
     tessaly.withoutDisplay();
@@ -38,9 +58,9 @@ TEST(TessalyProcess, InstallerChildWithoutAPlanLogsToItsOwnFileAndExitsMinusThre
     EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d INFORMATION: Default surface format: "
                                    "swap interval 0 \\(frames are not held back for the "
                                    "display's refresh\\)\n"
-                                   // the OpenGL driver selection's entries
-                                   "(\\d\\d:\\d\\d:\\d\\d [A-Z]+: "
-                                   "(Hardware OpenGL specs:| - .*|.*GPU.*)\n)+"
+                                   "\\d\\d:\\d\\d:\\d\\d INFORMATION: GPUBlacklist: the "
+                                   "installer child draws nothing, the OpenGL driver is not "
+                                   "probed\n"
                                    "\\d\\d:\\d\\d:\\d\\d INFORMATION: Tessaly 1\\.5\\.1, running "
                                    "on \\S+ \\S+ \\((32|64) bit\\)\n"
                                    "\\d\\d:\\d\\d:\\d\\d ERROR: Invalid command line parameter, "
@@ -53,19 +73,20 @@ TEST(TessalyProcess, InstallerChildWithoutAPlanLogsToItsOwnFileAndExitsMinusThre
                 HasSubstr("ERROR: Invalid command line parameter, installer got no files.\n"));
 }
 
-// Start-up hands the user's choice to the OpenGL selection before the start-up line.
-TEST(TessalyProcess, StartUpAppliesTheOpenGLDriverSetting) {
+// The window's OpenGL selection honours the user's choice in the settings. It runs once the
+// first frame is shown; the test ends the program once the choice is logged.
+TEST(TessalyProcess, TheWindowAppliesTheOpenGLDriverSetting) {
     TessalyProcess tessaly;
-    tessaly.withoutDisplay();
-    tessaly.writeSettings("[General]\nOpenGLDriver=SOFTWARE\n");
-    const TessalyRun run = tessaly.run({"--install-plugins"});
+    tessaly.environment().insert("QT_QPA_PLATFORM", "offscreen");
+    tessaly.environment().insert("QT_QUICK_BACKEND", "software");
+    tessaly.writeSettings("[General]\nOpenGLDriver=SOFTWARE\n[UpdateChecker]\nDisabled=true\n");
 
-    ASSERT_TRUE(run.finished);
-    EXPECT_THAT(str(tessaly.logText("installation-plugin.txt")),
+    EXPECT_TRUE(runUntilLogged(tessaly, "Applying GPU workaround").logged)
+        << str(tessaly.logText("application.txt"));
+    EXPECT_THAT(str(tessaly.logText("application.txt")),
                 ::testing::ContainsRegex(
                     "INFORMATION: GPUBlacklist: Manually configured to use software OpenGL driver\n"
-                    ".* INFORMATION: Applying GPU workaround: Software\n"
-                    ".* INFORMATION: Tessaly 1.5.1, running on "));
+                    ".* INFORMATION: Applying GPU workaround: Software\n"));
 }
 
 // Answered before anything starts: no display is needed and no log is written, whatever
@@ -128,18 +149,10 @@ TEST(TessalyProcess, TheInstallerWindowModeShowsTheInstallerScene) {
     // run get that far, the check stays on this machine (the proxy refuses at once).
     tessaly.environment().insert("https_proxy", "http://127.0.0.1:9");
 
-    bool looked = false;
-    const TessalyRun run = tessaly.run({}, [&](qint64 pid) {
-        QDeadlineTimer deadline(20000);
-        while (!deadline.hasExpired() && !looked) {
-            looked = tessaly.logText("application.txt").contains("Adobe Illustrator 2021 (Easel)");
-            QThread::msleep(20);
-        }
-        ::kill(static_cast<pid_t>(pid), SIGTERM);
-    });
+    const WindowRun window = runUntilLogged(tessaly, "Adobe Illustrator 2021 (Easel)");
 
-    EXPECT_TRUE(looked) << str(tessaly.logText("application.txt"));
-    EXPECT_FALSE(run.finished);
+    EXPECT_TRUE(window.logged) << str(tessaly.logText("application.txt"));
+    EXPECT_FALSE(window.run.finished);
     // The scene loaded cleanly: Qt's warnings about it go to the log too.
     EXPECT_THAT(str(tessaly.logText("application.txt")), Not(HasSubstr("qrc:/qml/")));
 }

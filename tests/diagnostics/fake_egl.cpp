@@ -8,12 +8,16 @@
 //                              eglChooseConfig, eglCreatePbufferSurface, eglCreateContext,
 //                              eglMakeCurrent, glGetString)
 //   FAKE_GL_VERSION, FAKE_GL_VENDOR, FAKE_GL_RENDERER   the driver's strings
+//   FAKE_EGL_LOADED=<file>     every process that loads the library appends its id to that
+//                              file, so a test can tell that no process loaded a driver at all
 //
 // Every object made or released is traced on standard error as "fake-egl: +display" and
 // "fake-egl: -display" (likewise context, surface, current), so a test can see that the probe
 // released what it made.
 
 #include <EGL/egl.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +44,17 @@ void trace(const char* event) {
 const char* env(const char* name, const char* fallback) {
     const char* value = std::getenv(name);
     return value ? value : fallback;
+}
+
+__attribute__((constructor)) void noteLoaded() {
+    const char* note = std::getenv("FAKE_EGL_LOADED");
+    if (note == nullptr) {
+        return;
+    }
+    if (std::FILE* file = std::fopen(note, "a")) {
+        std::fprintf(file, "%d\n", static_cast<int>(::getpid()));
+        std::fclose(file);
+    }
 }
 
 }  // namespace

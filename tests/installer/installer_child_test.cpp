@@ -28,6 +28,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 class InstallerChild : public ::testing::Test {
 protected:
@@ -237,7 +238,7 @@ TEST_F(InstallerChild, AForgedPlanChangesNothingOutsideTheListedLinks) {
 struct PlanFileCase {
     const char* name;
     // The option's value, given the sandbox folder; the file "empty" is empty, "damaged" is
-    // damaged and "folder" is a folder.
+    // damaged, "folder" is a folder and "pipe" a named pipe that nobody ever writes to.
     const char* value;
     int exitCode;
     std::vector<std::string> logTail;  // the last lines of the log
@@ -260,6 +261,7 @@ TEST_P(InstallerChildPlanFile, EndsWithItsCode) {
         << quint32(0x7ffffff0u);
     damaged.close();
     registry.folder("folder", false);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(registry.root() + "/pipe").constData(), 0600), 0);
 
     const QString value = QString(c.value).replace("SANDBOX", registry.root());
     const TessalyRun run = tessaly.run({"--install-plugins=" + value});
@@ -287,10 +289,72 @@ INSTANTIATE_TEST_SUITE_P(
                      -3,
                      {"ERROR: Invalid command line parameter, installer got no files."}},
         PlanFileCase{"Missing", "SANDBOX/missing", 2, {"INFORMATION:  - Error: File not found"}},
-        PlanFileCase{"Folder", "SANDBOX/folder", 2, {"INFORMATION:  - Error: Can't open file"}},
+        PlanFileCase{"Folder",
+                     "SANDBOX/folder",
+                     2,
+                     {"INFORMATION:  - Error: Can't open file: not a regular file"}},
+        // Opened the ordinary way, it would hold the child until the run's deadline.
+        PlanFileCase{"Pipe",
+                     "SANDBOX/pipe",
+                     2,
+                     {"INFORMATION:  - Error: Can't open file: not a regular file"}},
         PlanFileCase{"Empty", "SANDBOX/empty", 0, kEmptyRun},
         PlanFileCase{"Damaged", "\"SANDBOX/damaged\"", 0, kEmptyRun}),
     tessaly::test::caseName);
+
+// The registry the child reads is the asking user's file: a pipe planted there is refused at
+// once, before any search, by either run.
+TEST_F(InstallerChild, RefusesARegistryThatIsNotARegularFile) {
+    const QString ai2021 = registry.folder("ai2021");
+    registry.add("2021", "Adobe Illustrator 2021", "25.0", ai2021);
+    const QString plan = writePlanFile(
+        {entry(RegistrySandbox::linkPath(ai2021), extensions + "/tessaly-2021.aip", true)});
+    ASSERT_TRUE(QFile::remove(registry.registryFile()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(registry.registryFile()).constData(), 0600), 0);
+
+    for (const QString& option : {"--install-plugins=" + plan, QString("--uninstall-plugins")}) {
+        SCOPED_TRACE(str(option));
+        const TessalyRun run = tessaly.run({option});
+
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_THAT(log(),
+                    Contains(str("ERROR: Can't search for Illustrator installations: the "
+                                 "registry file " +
+                                 registry.registryFile() + " is refused: not a regular file")));
+        EXPECT_THAT(log(), Not(Contains("INFORMATION: Search for Illustrator installations")));
+    }
+    EXPECT_FALSE(QFileInfo(RegistrySandbox::linkPath(ai2021)).isSymLink());
+}
+
+// The child draws nothing, and may run as the administrator: no process of its run loads an
+// OpenGL driver, neither the child itself nor a probe's helper. The stand-in EGL library, first
+// on the library path, notes every process that loads it.
+TEST_F(InstallerChild, LoadsNoOpenGLDriver) {
+    const QString ai2021 = registry.folder("ai2021");
+    registry.add("2021", "Adobe Illustrator 2021", "25.0", ai2021);
+    const QString loaded = registry.root() + "/egl-loaded";
+    QProcessEnvironment& env = tessaly.environment();
+    env.insert("LD_LIBRARY_PATH", QString(FAKE_EGL_DIR) + ":" + env.value("LD_LIBRARY_PATH"));
+    env.insert("FAKE_EGL_LOADED", loaded);
+
+    for (const QString& option :
+         {"--install-plugins=" + writePlanFile({entry(RegistrySandbox::linkPath(ai2021),
+                                                      extensions + "/tessaly-2021.aip", true)}),
+          QString("--uninstall-plugins")}) {
+        SCOPED_TRACE(str(option));
+        const TessalyRun run = tessaly.run({option});
+
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_FALSE(QFile::exists(loaded));
+        EXPECT_THAT(log(), Contains("INFORMATION: GPUBlacklist: the installer child draws "
+                                    "nothing, the OpenGL driver is not probed"));
+        for (const std::string& line : log()) {
+            EXPECT_THAT(line, Not(HasSubstr("OpenGL specs"))) << "a probe answered";
+        }
+    }
+}
 
 TEST_F(InstallerChild, UninstallingRemovesEveryLinkThatLeadsToAModule) {
     const QString linked = registry.folder("linked");
