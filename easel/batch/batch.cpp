@@ -18,6 +18,7 @@
 #include "print_length.h"
 #include "print_steps.h"
 #include "registry_stand_in.h"
+#include "release_step.h"
 #include "renderer.h"
 #include "stdout_capture.h"
 #include "svg.h"
@@ -94,6 +95,7 @@ QString usageText() {
         "             [--top LENGTH] [--bottom LENGTH] [--align top|middle|bottom] [--cancel]\n"
         "             [--cut-line] [--bleed LENGTH] [--strict] [--again] [--any-font]\n"
         "             --output OUTPUT.svg|.png|.pdf [--dpi N]\n"
+        "       easel --batch INPUT.svg --select NAME ... --release --output OUTPUT.svg\n"
         "       easel --template --top LENGTH --bottom LENGTH --height LENGTH [--align EDGE]\n"
         "             [--gap LENGTH] [--bleed LENGTH] --output OUTPUT.svg|.png|.pdf [--dpi N]\n"
         "       easel [FILE.svg]\n"
@@ -123,6 +125,10 @@ QString usageText() {
         "  --output FILE    where the result goes, by its extension: .svg (the document),\n"
         "                   .png or .pdf (a picture of the active artboard, grown where the\n"
         "                   bent label reaches beyond it)\n"
+        "  --release        give back the flat art of the bent labels that the art named by\n"
+        "                   --select is or holds, instead of running a job: each envelope\n"
+        "                   goes with its mesh and any bleed clipping (exit code 3 when the\n"
+        "                   chosen art holds no envelope)\n"
         "  --dpi N          the resolution of a PNG in dots per inch (default 72)\n"
         "  --mockup FILE.png  also write a picture of the label wrapped on its container\n"
         "                   (the job's cone), on a transparent background\n"
@@ -227,6 +233,8 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
             b.again = true;
         } else if (arg == QLatin1String("--any-font") && flag()) {
             b.anyFont = true;
+        } else if (arg == QLatin1String("--release") && flag()) {
+            b.release = true;
         } else if (arg == QLatin1String("--select")) {
             QString name;
             if (!value(&name) || name.isEmpty())
@@ -345,6 +353,8 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
     if (b.select.isEmpty() == !b.artboard)
         return fail(b.artboard ? "choose either --select or --artboard, not both"
                                : "choose the artwork: --select NAME or --artboard [N]");
+    if (b.release && !checkReleaseOptions(b, error))
+        return false;
     if (!checkMockupOptions(b.mockup, error))
         return false;
     if (!b.mockup.file.isEmpty() &&
@@ -625,6 +635,8 @@ int easelMain(int argc, char** argv, WindowMain window) {
     if (!registerEasel(QCoreApplication::applicationDirPath(), majorVersionSetting()))
         err << "easel: could not register in " << registryStandInFile() << Qt::endl;
     const QString plugins = QDir(QCoreApplication::applicationDirPath()).filePath("Plug-ins");
+    if (parsed.batch.release)
+        return runRelease(parsed.batch, err);
     return runBatch(parsed.batch, plugins, err);
 }
 
