@@ -63,6 +63,20 @@ void unwrapBleed(Document& document, ArtId envelope) {
     document.dispose(groupId);
 }
 
+// The invisible rectangle the plug-in adds to a label made from an artboard, so that the label
+// spans the whole artboard (plugin/gathering.h). It shaped the label and is no part of the art.
+void disposeBoundariesHelper(Document& document, ArtId contents) {
+    std::vector<ArtId> helpers;
+    auto visit = [&](const Art& a) {
+        if (a.type == ArtType::Path && a.name == QLatin1String("Artboard Boundaries Helper"))
+            helpers.push_back(a.id);
+        return a.type == ArtType::Group;
+    };
+    document.walkFrom(contents, visit);
+    for (ArtId helper : helpers)
+        document.dispose(helper);
+}
+
 }  // namespace
 
 bool checkReleaseOptions(const BatchOptions& options, QString* error) {
@@ -116,12 +130,14 @@ int runRelease(const BatchOptions& options, QTextStream& err) {
     for (ArtId envelope : envelopes) {
         unwrapBleed(document, envelope);
         const ArtId mesh = document.art(envelope)->meshArt;
+        const ArtId contents = document.art(envelope)->contents;
         if (document.releaseEnvelope(envelope) != plugin::host::kNoError) {
             say(QString("%1: a bent label could not be released").arg(options.input));
             return kExitInput;
         }
         // The mesh only shaped the label; the user asked for the flat art alone.
         document.dispose(mesh);
+        disposeBoundariesHelper(document, contents);
     }
 
     const Format format = *formatOf(options.output);
@@ -129,10 +145,8 @@ int runRelease(const BatchOptions& options, QTextStream& err) {
         say(error);
         return kExitOutput;
     }
-    say(QString("released %1 label%2; wrote %3")
-            .arg(envelopes.size())
-            .arg(envelopes.size() == 1 ? "" : "s")
-            .arg(options.output));
+    say(QString("released %1 label%2").arg(envelopes.size()).arg(envelopes.size() == 1 ? "" : "s"));
+    say(QString("wrote %1").arg(options.output));
     return kExitCommitted;
 }
 
