@@ -251,13 +251,15 @@ class EaselEffect(inkex.EffectExtension):
         """Easel's messages, less its report of writing into the private folder."""
         return [m for m in messages if not (m.startswith("wrote ") and folder in m)]
 
-    def run_on_document(self, picked=()):
+    def easel_result(self, source_document=None):
+        """Runs easel on `source_document` (or on nothing) and returns the document it wrote
+        and its messages for the user."""
         folder = tempfile.mkdtemp(prefix="tessaly-inkscape-")
         try:
             source = os.path.join(folder, "drawing.svg")
             result = os.path.join(folder, "result.svg")
-            self.names = Names(self.svg, picked)
-            write_document(self.document, source)
+            if source_document is not None:
+                write_document(source_document, source)
             messages = run_easel(self.easel_arguments(folder, source, result), folder, source)
             try:
                 document = inkex.load_svg(result)
@@ -265,9 +267,16 @@ class EaselEffect(inkex.EffectExtension):
                 raise inkex.AbortExtension(
                     f"Easel's result could not be read ({error}). Nothing was changed."
                 )
-            self.names.restore(document.getroot())
-            self.document = document
-            self.svg = document.getroot()
-            say(self.messages_shown(messages, folder))
+            return document, self.messages_shown(messages, folder)
         finally:
             shutil.rmtree(folder, ignore_errors=True)
+
+    def run_on_document(self, picked=()):
+        """Hands the whole document to easel, with `picked` as the art to choose, and takes
+        Easel's result as the new document."""
+        self.names = Names(self.svg, picked)
+        document, messages = self.easel_result(self.document)
+        self.names.restore(document.getroot())
+        self.document = document
+        self.svg = document.getroot()
+        say(messages)

@@ -271,7 +271,9 @@ class ThroughInkscape(ExtensionCase):
                            [10 * PT_PER_MM, 10 * PT_PER_MM, 110 * PT_PER_MM, 40 * PT_PER_MM])
 
 
-class BadInput(ExtensionCase):
+class ScriptCase(ExtensionCase):
+    """Runs an extension's script as Inkscape starts it."""
+
     def script(self, name, arguments, drawing, environment=None, extension=EXTENSION_DIR):
         env = dict(os.environ)
         env.update(PYTHONPATH=INKEX_DIR, TESSALY_EASEL=EASEL)
@@ -290,6 +292,9 @@ class BadInput(ExtensionCase):
             check=False,
         )
 
+
+
+class BadInput(ScriptCase):
     def bent_drawing(self):
         drawing = write(self.path("drawing.svg"), DRAWING)
         done = self.script("tessaly_label.py", ["--id=logo"], drawing)
@@ -343,6 +348,10 @@ class BadInput(ExtensionCase):
              "bleed must be 0 or more"),
             ("a bleed of a metre", label_script, ["--bleed=1000"], drawing, {}, EXTENSION_DIR,
              "at most 100 mm"),
+            ("a template replacing a drawing", "tessaly_template.py", ["--target=new"], drawing,
+             {}, EXTENSION_DIR, "not empty"),
+            ("a template without height", "tessaly_template.py", ["--height=0"], drawing, {},
+             EXTENSION_DIR, "height must be more than 0"),
         ]
         for name, script, arguments, source, environment, extension, words in cases:
             with self.subTest(name):
@@ -352,6 +361,27 @@ class BadInput(ExtensionCase):
                 self.assertIn(words, said)
                 self.assertNotIn("Traceback", said)
                 self.assertEqual(done.stdout, b"", "a document was handed back")
+
+
+
+class Template(ScriptCase):
+    def test_drawn_into_the_drawing_fits_the_cup(self):
+        drawing = write(self.path("drawing.svg"), DRAWING)
+        done = self.script("tessaly_template.py", ["--top=8", "--bottom=6", "--height=9.5",
+                                                   "--unit=cm"], drawing)
+        self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
+        self.assertIn("outer radius 38.21 cm (1083.12 pt)", done.stderr.decode())
+        svg = inkex.load_svg(done.stdout).getroot()
+        # As wide as the rim, as high as the side's slant.
+        width = math.pi * 80 * PT_PER_MM
+        slant = math.hypot(95, 10) * PT_PER_MM
+        (trim,) = [e for e in svg.descendants() if e.get("inkscape:label") == "Trim"]
+        self.assertBoxNear(box_pt(svg, trim), [0, 0, width, slant])
+        scale = svg.unittouu("1pt")
+        self.assertAlmostEqual(svg.viewbox_width / scale, width, delta=TOLERANCE_PT)
+        self.assertAlmostEqual(svg.viewbox_height / scale, slant, delta=TOLERANCE_PT)
+        self.assertBoxNear(box_pt(svg, svg.getElementById("logo")),
+                           [10 * PT_PER_MM, 10 * PT_PER_MM, 110 * PT_PER_MM, 40 * PT_PER_MM])
 
 
 if __name__ == "__main__":
