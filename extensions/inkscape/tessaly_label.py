@@ -30,6 +30,7 @@ class MakeCupLabel(EaselEffect):
         pars.add_argument("--mockup", type=inkex.Boolean, default=False)
         pars.add_argument("--again", type=inkex.Boolean, default=False)
         pars.add_argument("--any_font", type=inkex.Boolean, default=False)
+        pars.add_argument("--report", type=inkex.Boolean, default=True)
 
     def effect(self):
         o = self.options
@@ -47,6 +48,14 @@ class MakeCupLabel(EaselEffect):
                         "to bend it once more. Nothing was changed."
                     )
         self.run_on_document(picked)
+
+    def messages_shown(self, messages, folder):
+        """Inkscape shows anything the script says in a dialog that waits for OK, after every
+        run of a live preview too; without "Say the dimensions" only warnings are worth that."""
+        shown = super().messages_shown(messages, folder)
+        if self.options.report:
+            return shown
+        return [m for m in shown if m != "the label's sector:" and not m.startswith("  ")]
 
     def mockup_file(self):
         """Beside the drawing, named after it; None while it has never been saved."""

@@ -243,9 +243,12 @@ class ThroughInkscape(ExtensionCase):
         self.assertAlmostEqual(bottom - top, 70 * PT_PER_MM, delta=TOLERANCE_PT)
 
     def test_selection_alone_is_bent_and_keeps_its_id(self):
-        self.preferences(top="8", bottom="6", unit="cm", cut_line="true")
+        # Quiet, as while previewing: the dimensions would stop Inkscape at a dialog.
+        self.preferences(top="8", bottom="6", unit="cm", cut_line="true", report="false")
         drawing = write(self.path("drawing.svg"), DRAWING)
-        bent, _ = self.inkscape(drawing, ["select-by-id:logo", f"{LABEL}.noprefs"], "bent.svg")
+        bent, said = self.inkscape(drawing, ["select-by-id:logo", f"{LABEL}.noprefs"],
+                                   "bent.svg")
+        self.assertEqual(said, "")
 
         self.assertSector(bent, reference_sector(80, 60, 100, 30))
         svg = inkex.load_svg(bent).getroot()
