@@ -387,5 +387,23 @@ class Template(ScriptCase):
                            [10 * PT_PER_MM, 10 * PT_PER_MM, 110 * PT_PER_MM, 40 * PT_PER_MM])
 
 
+
+class MockUp(ScriptCase):
+    def test_picture_lies_beside_the_saved_drawing_and_needs_one(self):
+        drawing = write(self.path("my cup.svg"), DRAWING)
+        saved = self.script("tessaly_label.py", ["--mockup=true", "--report=false"], drawing,
+                            {"DOCUMENT_PATH": drawing})
+        self.assertEqual(saved.returncode, 0, saved.stderr.decode(errors="replace"))
+        with open(self.path("my cup-on-the-cup.png"), "rb") as picture:
+            self.assertEqual(picture.read(8), b"\x89PNG\r\n\x1a\n")
+
+        # Inkscape says "" for a drawing never saved: the label is made, without a picture.
+        unsaved = self.script("tessaly_label.py", ["--mockup=true", "--report=false"],
+                              drawing, {"DOCUMENT_PATH": ""})
+        self.assertEqual(unsaved.returncode, 0, unsaved.stderr.decode(errors="replace"))
+        self.assertIn("has not been saved", unsaved.stderr.decode())
+        self.assertEqual(len(envelopes(inkex.load_svg(unsaved.stdout).getroot())), 1)
+
+
 if __name__ == "__main__":
     unittest.main()
