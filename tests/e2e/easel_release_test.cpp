@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <ostream>
+
 #include "batch.h"
 #include "case_name.h"
 #include "document.h"
@@ -89,6 +91,10 @@ struct RefusedRelease {
     int exitCode;
     const char* message;
 };
+
+void PrintTo(const RefusedRelease& c, std::ostream* os) {
+    *os << c.name << ": " << c.arguments.join(' ').toStdString();
+}
 
 class EaselReleaseRefuses : public EaselRelease,
                             public ::testing::WithParamInterface<RefusedRelease> {};
