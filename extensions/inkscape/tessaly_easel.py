@@ -9,6 +9,7 @@ Inkscape knows to leave the drawing as it was.
 
 import math
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -87,7 +88,8 @@ def easel_lines(stderr, source):
     for line in stderr.splitlines():
         if not line.startswith("easel: "):
             continue
-        line = line[len("easel: ") :].replace(source + ": ", "")
+        # The private copy's name and its line numbers would mean nothing to the user.
+        line = re.sub(re.escape(source) + r"(:\d+)?: ", "", line[len("easel: ") :])
         for option, words in PLAIN_WORDS:
             line = line.replace(option, words)
         if line.startswith("Plug-in ") and line.endswith(" loaded"):
@@ -207,6 +209,22 @@ class Names:
                 node.set(LABEL_KEY, label)
 
 
+HREF_KEYS = (inkex.addNS("href", "xlink"), "href")
+
+
+def relinked_images(root, old_folder, new_folder):
+    """Points the images linked by a relative file name at the same files from `new_folder`.
+    Easel reads and writes a private copy in a folder of its own, where the drawing's relative
+    links would lead nowhere."""
+    for image in root.iter(inkex.addNS("image", "svg")):
+        for key in HREF_KEYS:
+            href = image.get(key)
+            if not href or href.startswith("data:") or "://" in href or os.path.isabs(href):
+                continue
+            target = os.path.normpath(os.path.join(old_folder, href))
+            image.set(key, os.path.relpath(target, new_folder) if new_folder else target)
+
+
 def write_document(document, path):
     with open(path, "wb") as stream:
         stream.write(document.getroot().tostring())
@@ -255,10 +273,14 @@ class EaselEffect(inkex.EffectExtension):
         """Runs easel on `source_document` (or on nothing) and returns the document it wrote
         and its messages for the user."""
         folder = tempfile.mkdtemp(prefix="tessaly-inkscape-")
+        # Relative links are relative to the saved drawing's folder, else to where Inkscape
+        # runs the script.
+        drawing_folder = os.path.dirname(self.document_path() or "") or os.getcwd()
         try:
             source = os.path.join(folder, "drawing.svg")
             result = os.path.join(folder, "result.svg")
             if source_document is not None:
+                relinked_images(source_document.getroot(), drawing_folder, None)
                 write_document(source_document, source)
             messages = run_easel(self.easel_arguments(folder, source, result), folder, source)
             try:
@@ -267,6 +289,7 @@ class EaselEffect(inkex.EffectExtension):
                 raise inkex.AbortExtension(
                     f"Easel's result could not be read ({error}). Nothing was changed."
                 )
+            relinked_images(document.getroot(), folder, drawing_folder)
             return document, self.messages_shown(messages, folder)
         finally:
             shutil.rmtree(folder, ignore_errors=True)

@@ -57,6 +57,13 @@ MISSING_FONT = """<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="
   <text id="words" x="5" y="20" font-family="Tessaly Missing Typeface" font-size="10">Cup</text>
 </svg>
 """
+# A photo linked by a relative name, as designers' drawings link them.
+LINKED = """<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"
+    width="100mm" height="40mm" viewBox="0 0 100 40">
+  <rect id="back" width="100" height="40" fill="#eeeeee"/>
+  <image id="photo" x="10" y="10" width="40" height="20" xlink:href="photo.png"/>
+</svg>
+"""
 # Far wider than the rim of an 80 mm cup: the label overlaps itself.
 TOO_WIDE = """<svg xmlns="http://www.w3.org/2000/svg" width="600mm" height="40mm"
     viewBox="0 0 600 40">
@@ -403,6 +410,24 @@ class MockUp(ScriptCase):
         self.assertEqual(unsaved.returncode, 0, unsaved.stderr.decode(errors="replace"))
         self.assertIn("has not been saved", unsaved.stderr.decode())
         self.assertEqual(len(envelopes(inkex.load_svg(unsaved.stdout).getroot())), 1)
+
+
+
+class LinkedImage(ScriptCase):
+    def test_keeps_its_link_beside_the_drawing(self):
+        os.mkdir(self.path("art"))
+        shutil.copy(os.path.join(SAMPLES, "..", "packaging", "icons", "easel-16.png"),
+                    self.path("art/photo.png"))
+        drawing = write(self.path("art/linked.svg"), LINKED)
+        done = self.script("tessaly_label.py", ["--report=false"], drawing,
+                           {"DOCUMENT_PATH": drawing})
+        said = done.stderr.decode(errors="replace")
+        self.assertEqual(done.returncode, 0, said)
+        self.assertNotIn("missing", said)
+        self.assertNotIn("drawing.svg", said)
+        svg = inkex.load_svg(done.stdout).getroot()
+        links = {e.get("xlink:href") for e in svg.iter(inkex.addNS("image", "svg"))}
+        self.assertIn("photo.png", links)
 
 
 if __name__ == "__main__":
