@@ -225,6 +225,17 @@ def relinked_images(root, old_folder, new_folder):
             image.set(key, os.path.relpath(target, new_folder) if new_folder else target)
 
 
+def keep_view_settings(original, result):
+    """Inkscape's settings of the drawing (page colour, borders, snapping) back into Easel's
+    result, which keeps only the pages and the document's unit. Easel's own win where both
+    have one, because its pages may have grown round the label. Guides and grids stay
+    behind: they are placed in user units, which Easel's result measures differently."""
+    after = result.namedview
+    for key, value in original.namedview.attrib.items():
+        if key not in after.attrib:
+            after.set(key, value)
+
+
 def write_document(document, path):
     with open(path, "wb") as stream:
         stream.write(document.getroot().tostring())
@@ -300,6 +311,7 @@ class EaselEffect(inkex.EffectExtension):
         self.names = Names(self.svg, picked)
         document, messages = self.easel_result(self.document)
         self.names.restore(document.getroot())
+        keep_view_settings(self.svg, document.getroot())
         self.document = document
         self.svg = document.getroot()
         say(messages)

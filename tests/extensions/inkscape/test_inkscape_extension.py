@@ -57,9 +57,11 @@ MISSING_FONT = """<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="
   <text id="words" x="5" y="20" font-family="Tessaly Missing Typeface" font-size="10">Cup</text>
 </svg>
 """
-# A photo linked by a relative name, as designers' drawings link them.
+# A photo linked by a relative name, as designers' drawings link them, and Inkscape's settings.
 LINKED = """<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"
+    xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd"
     width="100mm" height="40mm" viewBox="0 0 100 40">
+  <sodipodi:namedview pagecolor="#ffeedd"/>
   <rect id="back" width="100" height="40" fill="#eeeeee"/>
   <image id="photo" x="10" y="10" width="40" height="20" xlink:href="photo.png"/>
 </svg>
@@ -414,7 +416,7 @@ class MockUp(ScriptCase):
 
 
 class LinkedImage(ScriptCase):
-    def test_keeps_its_link_beside_the_drawing(self):
+    def test_keeps_its_link_beside_the_drawing_and_the_page_colour(self):
         os.mkdir(self.path("art"))
         shutil.copy(os.path.join(SAMPLES, "..", "packaging", "icons", "easel-16.png"),
                     self.path("art/photo.png"))
@@ -428,6 +430,7 @@ class LinkedImage(ScriptCase):
         svg = inkex.load_svg(done.stdout).getroot()
         links = {e.get("xlink:href") for e in svg.iter(inkex.addNS("image", "svg"))}
         self.assertIn("photo.png", links)
+        self.assertEqual(svg.namedview.get("pagecolor"), "#ffeedd")
 
 
 if __name__ == "__main__":
