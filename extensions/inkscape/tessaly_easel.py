@@ -40,7 +40,8 @@ def find_easel():
             return named
         raise inkex.AbortExtension(
             f"TESSALY_EASEL names {named}, which is not a program that can be run. "
-            "Point it at Tessaly's easel, or unset it to use the installed one."
+            "Point it at Tessaly's easel, or unset it to use the installed one. Nothing was "
+            "changed."
         )
     here = os.path.dirname(os.path.realpath(__file__))
     installed = os.path.normpath(os.path.join(here, INSTALLED_EASEL))
@@ -100,8 +101,8 @@ def easel_lines(stderr, source):
 
 def run_easel(arguments, folder, source):
     """Runs easel with `arguments` in `folder` on the drawing `source` and returns its
-    messages. Raises
-    AbortExtension, with Easel's own words where it gave any, unless it exited with 0."""
+    messages. Raises AbortExtension, with Easel's own words where it gave any, unless it
+    exited with 0. A timeout ends easel alone: its companion ends when easel's pipe closes."""
     easel = find_easel()
     try:
         done = subprocess.run(
