@@ -22,6 +22,7 @@
 #include "print_length.h"
 #include "print_steps.h"
 #include "registry_stand_in.h"
+#include "release_step.h"
 #include "renderer.h"
 #include "stdout_capture.h"
 #include "svg.h"
@@ -119,6 +120,7 @@ QString usageText() {
         // One line a form, each starting with the program's name: help2man makes the manual's
         // synopsis of them (packaging/CMakeLists.txt).
         "Usage: easel --batch INPUT.svg (--select NAME ... | --artboard [N]) -o FILE [OPTION]...\n"
+        "  or:  easel --batch INPUT.svg --select NAME ... --release -o FILE.svg\n"
         "  or:  easel --template --top LENGTH --bottom LENGTH --height LENGTH -o FILE [OPTION]...\n"
         "  or:  easel [FILE.svg]\n"
         "  or:  easel --help | --version\n"
@@ -149,6 +151,10 @@ QString usageText() {
         "                   bent label reaches beyond it)\n"
         "  --in-place       let --output be the input file itself (through any path or link),\n"
         "                   which is otherwise refused so that the drawing is not lost\n"
+        "  --release        give back the flat art of the bent labels that the art named by\n"
+        "                   --select is or holds, instead of running a job: each envelope\n"
+        "                   goes with its mesh and any bleed clipping (exit code 3 when the\n"
+        "                   chosen art holds no envelope)\n"
         "  --dpi N          the resolution of a PNG in dots per inch (default 72)\n"
         "  --background COLOR\n"
         "                   the ground of a PNG (a name or #rrggbb); without it a PNG is\n"
@@ -270,6 +276,8 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
             b.again = true;
         } else if (arg == QLatin1String("--any-font") && flag()) {
             b.anyFont = true;
+        } else if (arg == QLatin1String("--release") && flag()) {
+            b.release = true;
         } else if (arg == QLatin1String("--select")) {
             QString name;
             if (!value(&name) || name.isEmpty())
@@ -390,6 +398,8 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
     if (b.select.isEmpty() == !b.artboard)
         return fail(b.artboard ? "choose either --select or --artboard, not both"
                                : "choose the artwork: --select NAME or --artboard [N]");
+    if (b.release && !checkReleaseOptions(b, error))
+        return false;
     if (!checkMockupOptions(b.mockup, error))
         return false;
     if (!b.mockup.file.isEmpty() &&
@@ -706,6 +716,8 @@ int easelMain(int argc, char** argv, WindowMain window) {
     if (!registerEasel(QCoreApplication::applicationDirPath(), majorVersionSetting()))
         err << "easel: could not register in " << registryStandInFile() << Qt::endl;
     const QString plugins = QDir(QCoreApplication::applicationDirPath()).filePath("Plug-ins");
+    if (parsed.batch.release)
+        return runRelease(parsed.batch, err);
     return runBatch(parsed.batch, plugins, err);
 }
 

@@ -7,6 +7,7 @@
 //         [--bottom LENGTH] [--align top|middle|bottom] [--cancel] [--again] [--any-font]
 //         [--cut-line] [--bleed LENGTH] [--strict] --output OUT.svg|.png|.pdf [--in-place]
 //         [--dpi N] [--background COLOR] [--mockup FILE.png [--mockup-...]]
+//   easel --batch INPUT.svg --select NAME ... --release --output OUT.svg|.png|.pdf
 //   easel --template --top LENGTH --bottom LENGTH --height LENGTH [--align EDGE]
 //         [--gap LENGTH] [--bleed LENGTH] --output OUT.svg|.png|.pdf [--dpi N]
 //
@@ -56,6 +57,7 @@ struct BatchOptions {
     bool cancel = false;
     bool again = false;    // bend art that already holds a bent label once more
     bool anyFont = false;  // draw text whose font is not installed with another font
+    bool release = false;  // give back the flat art of the chosen labels (release_step.h)
     QString output;
     bool inPlace = false;  // --output may be the input file itself
     double dpi = 72;       // PNG only
