@@ -3,18 +3,35 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <map>
 
 namespace easel::svg {
 
 namespace {
 
-QString stripComments(QString text) {
-    static const QRegularExpression comment("/\\*.*?\\*/",
-                                            QRegularExpression::DotMatchesEverythingOption);
-    text.remove(comment);
-    text.remove(QStringLiteral("<!--"));
-    text.remove(QStringLiteral("-->"));
-    return text;
+// The longest selector read, in compound selectors; matching recurses once for each.
+constexpr int kMaxParts = 256;
+constexpr int kMaxMediaDepth = 16;
+
+// By hand rather than with a pattern: a lazy match from every unclosed "/*" to the end is
+// quadratic. An unclosed comment runs to the end of the sheet, as in CSS.
+QString stripComments(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    int i = 0;
+    while (i < text.size()) {
+        if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            const int end = text.indexOf(QLatin1String("*/"), i + 2);
+            if (end < 0)
+                break;
+            i = end + 2;
+        } else {
+            out += text[i++];
+        }
+    }
+    out.remove(QStringLiteral("<!--"));
+    out.remove(QStringLiteral("-->"));
+    return out;
 }
 
 bool isNameChar(QChar c) {
@@ -172,14 +189,18 @@ bool StyleSheet::parseSelector(const QString& text, Selector* out) {
         }
     }
     finishSimple();
-    if (out->parts.empty() || (!pendingJoin.isNull() && pendingJoin != ' '))
+    if (out->parts.empty() || out->parts.size() > kMaxParts ||
+        (!pendingJoin.isNull() && pendingJoin != ' '))
         return false;
     out->weight = ids * 10000 + classes * 100 + types;
     return true;
 }
 
 void StyleSheet::add(const QString& text) {
-    const QString css = stripComments(text);
+    add(stripComments(text), 0);
+}
+
+void StyleSheet::add(const QString& css, int mediaDepth) {
     int i = 0;
     while (i < css.size()) {
         const int open = css.indexOf('{', i);
@@ -199,23 +220,26 @@ void StyleSheet::add(const QString& text) {
         i = k;
         if (prelude.startsWith('@')) {
             // @media screen/all blocks hold ordinary rules; print media is what we draw too.
-            if (prelude.startsWith("@media", Qt::CaseInsensitive))
-                add(body);
+            if (prelude.startsWith("@media", Qt::CaseInsensitive) && mediaDepth < kMaxMediaDepth)
+                add(body, mediaDepth + 1);
             continue;
         }
-        const std::vector<CssDeclaration> decls = parseDeclarations(body);
+        const auto decls =
+            std::make_shared<const std::vector<CssDeclaration>>(parseDeclarations(body));
+        if (decls->empty())
+            continue;
         for (const QString& one : prelude.split(',', Qt::SkipEmptyParts)) {
             Rule rule;
             if (!parseSelector(one, &rule.selector))
                 continue;
             rule.declarations = decls;
             rules_.push_back(std::move(rule));
+            const Rule& r = rules_.back();
+            const QString& type = r.selector.parts.back().type;
+            Ordered& into = type.isEmpty() || type == "*" ? anyType_ : byType_[type];
+            into.emplace(std::make_pair(r.selector.weight, int(rules_.size())), &r);
         }
     }
-    // Stable by selector weight keeps the file's order among equals.
-    std::stable_sort(rules_.begin(), rules_.end(), [](const Rule& a, const Rule& b) {
-        return a.selector.weight < b.selector.weight;
-    });
 }
 
 bool StyleSheet::matchesSimple(const Simple& s, const CssElement& e) {
@@ -227,39 +251,79 @@ bool StyleSheet::matchesSimple(const Simple& s, const CssElement& e) {
     return true;
 }
 
-bool StyleSheet::matches(const Selector& s, int index, const CssElement& e) {
-    if (!matchesSimple(s.parts[index], e))
-        return false;
-    if (index == 0)
-        return true;
-    const QChar join = s.joiners[index - 1];
-    if (join == '>') {
-        const CssElement* p = e.parentElement();
-        return p && matches(s, index - 1, *p);
+// Matches one selector right to left. It remembers whether each (part, element) matched, and
+// for each run of ancestors (or earlier siblings) it searched for a part, where the search
+// ended; so no element is tested twice for one part, and a selector such as "x g g g rect"
+// over deep nesting costs parts times elements rather than the ways of choosing the g's.
+class StyleSheet::Matcher {
+public:
+    explicit Matcher(const Selector& s) : s_(s) {}
+
+    bool matches(int index, const CssElement& e) {
+        const auto known = tried_.find({index, &e});
+        if (known != tried_.end())
+            return known->second;
+        bool result = matchesSimple(s_.parts[index], e);
+        if (result && index > 0) {
+            const QChar join = s_.joiners[index - 1];
+            if (join == '>' || join == '+') {
+                const CssElement* p = join == '>' ? e.parentElement() : e.previousSibling();
+                result = p && matches(index - 1, *p);
+            } else {
+                result = anyFrom(index - 1, join == ' ' ? e.parentElement() : e.previousSibling(),
+                                 join == ' ');
+            }
+        }
+        tried_[{index, &e}] = result;
+        return result;
     }
-    if (join == '+') {
-        const CssElement* p = e.previousSibling();
-        return p && matches(s, index - 1, *p);
+
+private:
+    // Whether `first` or one beyond it (its ancestors, or its earlier siblings) matches part
+    // `index`. A loop, not recursion: there may be many siblings.
+    bool anyFrom(int index, const CssElement* first, bool upwards) {
+        std::vector<const CssElement*> walked;
+        bool found = false;
+        for (const CssElement* p = first; p;
+             p = upwards ? p->parentElement() : p->previousSibling()) {
+            const auto known = searched_.find({index, p});
+            if (known != searched_.end()) {
+                found = known->second;
+                break;
+            }
+            walked.push_back(p);
+            if (matches(index, *p)) {
+                found = true;
+                break;
+            }
+        }
+        for (const CssElement* p : walked)
+            searched_[{index, p}] = found;
+        return found;
     }
-    if (join == '~') {
-        for (const CssElement* p = e.previousSibling(); p; p = p->previousSibling())
-            if (matches(s, index - 1, *p))
-                return true;
-        return false;
-    }
-    for (const CssElement* p = e.parentElement(); p; p = p->parentElement())
-        if (matches(s, index - 1, *p))
-            return true;
-    return false;
-}
+
+    using Key = std::pair<int, const CssElement*>;
+    const Selector& s_;
+    std::map<Key, bool> tried_;
+    std::map<Key, bool> searched_;
+};
 
 std::vector<CssDeclaration> StyleSheet::matching(const CssElement& element) const {
     std::vector<CssDeclaration> out;
-    for (const Rule& r : rules_) {
-        if (r.declarations.empty() ||
-            !matches(r.selector, static_cast<int>(r.selector.parts.size()) - 1, element))
+    static const Ordered none;
+    const auto typed = byType_.find(element.localName());
+    const Ordered& ofType = typed == byType_.end() ? none : typed->second;
+    auto a = ofType.begin(), b = anyType_.begin();
+    while (a != ofType.end() || b != anyType_.end()) {
+        // The two lists merged in the order rules apply.
+        const bool fromA = b == anyType_.end() || (a != ofType.end() && a->first < b->first);
+        const Rule& r = *(fromA ? a++ : b++)->second;
+        const int last = static_cast<int>(r.selector.parts.size()) - 1;
+        // The last compound alone settles most rules before any search is set up.
+        if (!matchesSimple(r.selector.parts[last], element) ||
+            (last > 0 && !Matcher(r.selector).matches(last, element)))
             continue;
-        out.insert(out.end(), r.declarations.begin(), r.declarations.end());
+        out.insert(out.end(), r.declarations->begin(), r.declarations->end());
     }
     return out;
 }

@@ -5,12 +5,18 @@
 // !important). Selectors: type, universal, #id, .class, [attr], [attr=value], [attr~=value],
 // :first-child, and the descendant, child (>), adjacent (+) and sibling (~) combinators;
 // comments and at-rules (@media, @font-face, @import) are skipped. A rule whose selector
-// cannot be read is ignored, as browsers do.
+// cannot be read is ignored, as browsers do; so is one of more than 256 compound selectors,
+// and @media nested more than 16 deep.
+//
+// Matching costs at most a test per compound selector and element it looks at, however the
+// combinators branch: a hostile sheet over deep nesting cannot make it backtrack without end.
 
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace easel::svg {
@@ -55,13 +61,21 @@ private:
     };
     struct Rule {
         Selector selector;
-        std::vector<CssDeclaration> declarations;
+        // Shared by the selectors of one list ("a, b { ... }").
+        std::shared_ptr<const std::vector<CssDeclaration>> declarations;
     };
+    // Rules in the order they apply: by selector weight, then as they came.
+    using Ordered = std::map<std::pair<int, int>, const Rule*>;
+    class Matcher;
+    void add(const QString& text, int mediaDepth);
     static bool parseSelector(const QString& text, Selector* out);
-    static bool matches(const Selector& s, int index, const CssElement& e);
     static bool matchesSimple(const Simple& s, const CssElement& e);
 
-    std::vector<Rule> rules_;
+    std::deque<Rule> rules_;  // as they came; a deque, so that the pointers below stay valid
+    // The rules whose last compound selector names an element type, by that type, and the
+    // rules for any type: an element is tried only against the rules that can match it.
+    std::map<QString, Ordered> byType_;
+    Ordered anyType_;
 };
 
 }  // namespace easel::svg
