@@ -1,0 +1,153 @@
+// Hostile files: each either reads or is refused with a message saying why, and none may
+// crash the reader or keep it busy for long. Cases found by fuzzing join the table.
+#include "svg.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include "case_name.h"
+#include "read_document.h"
+
+namespace easel {
+namespace {
+
+QByteArray page(const QString& body) {
+    return ("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+            "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"100\" height=\"50\">" +
+            body + "</svg>")
+        .toUtf8();
+}
+
+// `open` and `close` around `inner`, `times` deep.
+QString nested(const QString& open, const QString& close, int times, const QString& inner = {}) {
+    return open.repeated(times) + inner + close.repeated(times);
+}
+
+struct Hostile {
+    const char* name;
+    QByteArray data;
+    const char* refusal;  // a part of the error, or nullptr when the file must read
+};
+
+void PrintTo(const Hostile& c, std::ostream* os) {
+    *os << c.name;
+}
+
+QByteArray useChain(int length) {
+    QString defs;
+    for (int i = 0; i < length; ++i)
+        defs += QString("<g id=\"u%1\"><use href=\"#u%2\"/></g>").arg(i).arg(i + 1);
+    return page("<defs>" + defs +
+                QString("<rect id=\"u%1\" width=\"1\" height=\"1\"/>").arg(length) +
+                "</defs><use href=\"#u0\"/>");
+}
+
+// A filtered shape (kept, drawn by librsvg) whose gradient links on through `length` more.
+QByteArray gradientChain(int length) {
+    QString defs;
+    for (int i = 0; i < length; ++i)
+        defs += QString("<linearGradient id=\"l%1\" href=\"#l%2\"/>").arg(i).arg(i + 1);
+    return page("<defs>" + defs + "</defs><rect width=\"9\" height=\"9\" fill=\"url(#l0)\" " +
+                "filter=\"url(#none)\"/>");
+}
+
+class SvgHostile : public ::testing::TestWithParam<Hostile> {};
+
+TEST_P(SvgHostile, ReadsOrIsRefusedWithAReason) {
+    Document doc;
+    QString error;
+    const bool read = readSvg(GetParam().data, "hostile.svg", {}, &doc, &error);
+    if (GetParam().refusal) {
+        EXPECT_FALSE(read);
+        EXPECT_TRUE(error.contains(GetParam().refusal)) << error.toStdString();
+    } else {
+        EXPECT_TRUE(read) << error.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SvgHostile,
+    ::testing::Values(
+        Hostile{"unclosed_paint_url", page("<rect width=\"9\" height=\"9\" fill=\"url(#a\"/>"),
+                nullptr},
+        Hostile{"paint_url_after_url",
+                page("<rect width=\"9\" height=\"9\" style=\"fill:url(#a) url(#b) url(#c\"/>"),
+                nullptr},
+        Hostile{"deep_groups", page(nested("<g>", "</g>", 50000, "<rect width=\"1\"/>")),
+                "nested more than 256 deep"},
+        Hostile{"deep_groups_with_style",
+                page("<style>g { fill: red }</style>" + nested("<g>", "</g>", 50000)),
+                "nested more than 256 deep"},
+        Hostile{"deep_text_spans",
+                page("<text>" + nested("<tspan>", "</tspan>", 50000, "a") + "</text>"),
+                "nested more than 256 deep"},
+        Hostile{"groups_as_deep_as_allowed",
+                page(nested("<g>", "</g>", 250, "<rect width=\"1\" height=\"1\"/>")), nullptr},
+        Hostile{"long_use_chain", useChain(100), "chain of more than 64 <use>"},
+        Hostile{"use_chain_deeper_than_allowed",
+                page("<defs><g id=\"d\">" + nested("<g>", "</g>", 200, "<rect width=\"1\"/>") +
+                     "</g><g id=\"e\"><use href=\"#d\"/></g></defs><use href=\"#e\"/>" +
+                     nested("<g>", "</g>", 80, "<use href=\"#e\"/>")),
+                "nested more than 256 deep"},
+        Hostile{"long_gradient_chain", gradientChain(50000), nullptr},
+        Hostile{"css_descendants_over_deep_groups",
+                page("<style>x g g g g g g rect { fill: red }</style>" +
+                     nested("<g>", "</g>", 200, "<rect width=\"1\" height=\"1\"/>")),
+                nullptr},
+        Hostile{"css_siblings_over_deep_groups",
+                page("<style>x ~ g g ~ g g ~ g g rect { fill: red }</style>" +
+                     nested("<g/><g>", "</g>", 120, "<rect width=\"1\" height=\"1\"/>")),
+                nullptr},
+        Hostile{
+            "css_deep_media",
+            page("<style>" + nested("@media screen {", "}", 100000, "rect{fill:red}") + "</style>"),
+            nullptr},
+        Hostile{"css_unclosed_comments",
+                page("<style>" + QString("/*").repeated(100000) + "</style>"), nullptr},
+        Hostile{"css_long_selector",
+                page("<style>" + QString("g ").repeated(100000) + "{fill:red}</style><g/>"),
+                nullptr},
+        Hostile{"many_style_sheets",
+                page(QString("<style>rect { fill: red }</style>").repeated(20000) +
+                     "<rect width=\"1\" height=\"1\"/>"),
+                nullptr}),
+    tessaly::test::caseName);
+
+struct PaintCase {
+    const char* name;
+    const char* fill;
+    bool painted;
+    double red;  // of the fill, when painted
+};
+
+void PrintTo(const PaintCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SvgMalformedPaint : public ::testing::TestWithParam<PaintCase> {};
+
+// A paint whose server is missing or malformed paints its fallback colour, else nothing.
+TEST_P(SvgMalformedPaint, FallsBackToItsColourOrNone) {
+    const Document doc = fixture::readDocument(
+        page(QString("<rect width=\"9\" height=\"9\" fill=\"%1\"/>").arg(GetParam().fill)));
+    const Art* rect = doc.art(doc.art(doc.layers().at(0).group)->members.at(0));
+    EXPECT_EQ(rect->style.fillPaint, GetParam().painted);
+    if (GetParam().painted) {
+        EXPECT_DOUBLE_EQ(rect->style.fill.red, GetParam().red);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paints, SvgMalformedPaint,
+    ::testing::Values(PaintCase{"missing_with_colour", "url(#a) red", true, 1},
+                      PaintCase{"missing_alone", "url(#a)", false, 0},
+                      PaintCase{"unclosed", "url(#a", false, 0},
+                      PaintCase{"unclosed_quoted", "url('#a", false, 0},
+                      PaintCase{"url_as_fallback", "url(#a) url(#b) red", false, 0},
+                      PaintCase{"inherit_as_fallback", "url(#a) inherit", false, 0},
+                      PaintCase{"bad_colour_as_fallback", "url(#a) bogus", false, 0}),
+    tessaly::test::caseName);
+
+}  // namespace
+}  // namespace easel
