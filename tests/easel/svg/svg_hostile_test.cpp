@@ -6,8 +6,11 @@
 
 #include <QString>
 
+#include <cmath>
+
 #include "case_name.h"
 #include "read_document.h"
+#include "svg_path_data.h"
 
 namespace easel {
 namespace {
@@ -147,6 +150,49 @@ INSTANTIATE_TEST_SUITE_P(
                       PaintCase{"url_as_fallback", "url(#a) url(#b) red", false, 0},
                       PaintCase{"inherit_as_fallback", "url(#a) inherit", false, 0},
                       PaintCase{"bad_colour_as_fallback", "url(#a) bogus", false, 0}),
+    tessaly::test::caseName);
+
+struct HostilePath {
+    const char* name;
+    const char* data;
+    bool reads;
+};
+
+void PrintTo(const HostilePath& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PathDataHostile : public ::testing::TestWithParam<HostilePath> {};
+
+// Numbers that read fine but reach infinity, or radii whose squares do, end as refused data
+// or as straight lines, never as points at infinity.
+TEST_P(PathDataHostile, ReadsOrIsRefusedAndLeavesOnlyFinitePoints) {
+    AnchorBuilder anchors;
+    PathDataWriter written;
+    QString error;
+    EXPECT_EQ(parsePathData(QString(GetParam().data), anchors, &error), GetParam().reads)
+        << error.toStdString();
+    if (!GetParam().reads) {
+        EXPECT_TRUE(error.contains("beyond the range")) << error.toStdString();
+    }
+    for (const Subpath& sp : anchors.take())
+        for (const Anchor& a : sp.anchors)
+            for (const QPointF& p : {a.p, a.in, a.out})
+                EXPECT_TRUE(std::isfinite(p.x()) && std::isfinite(p.y()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, PathDataHostile,
+    ::testing::Values(
+        HostilePath{"relative_steps_past_the_largest_number", "m1e308 0 l1e308 0 l1 1", false},
+        HostilePath{"horizontal_steps_past_the_largest_number", "M0 0 h1.5e308 h1.5e308", false},
+        HostilePath{"reflected_handle_past_the_largest_number",
+                    "M0 0 C0 0 -1.5e308 0 1.5e308 0 S0 0 1 1", false},
+        HostilePath{"arc_to_a_point_past_the_largest_number", "m1e308 0 a1 1 0 0 1 1e308 0", false},
+        HostilePath{"arc_radii_whose_squares_overflow", "M0 0 A1e200 1e200 0 0 1 10 0", true},
+        // Found by fuzzing: an arc from near the largest number.
+        HostilePath{"arc_from_near_the_largest_number", "m 1e308 0,334,30 A 4,4 0 0 1 20,2 L 20,8",
+                    true}),
     tessaly::test::caseName);
 
 }  // namespace
