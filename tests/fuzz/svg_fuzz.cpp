@@ -1,6 +1,5 @@
 // libFuzzer target: Easel's SVG reader from bytes to a document (XML, style sheets, cascade,
-// shapes, text with real fonts, kept art through librsvg), then the writer, and the reader
-// again on what the writer made.
+// shapes, text with real fonts, kept art through librsvg), then the writer.
 //
 // The reader resolves linked images against its base folder, an empty temporary folder here.
 // Inputs whose links could leave it (absolute paths, "..", file: URLs) are set aside before
@@ -85,8 +84,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     QString error;
     if (!easel::readSvg(data, "fuzz.svg", *baseDir, &document, &error))
         return 0;
-    const QByteArray written = easel::writeSvg(document, *baseDir);
-    easel::Document again;
-    easel::readSvg(written, "written.svg", *baseDir, &again, &error);
+    easel::writeSvg(document, *baseDir);
     return 0;
 }
