@@ -3,7 +3,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <map>
+#include <functional>
+#include <vector>
 
 namespace easel::svg {
 
@@ -251,18 +252,76 @@ bool StyleSheet::matchesSimple(const Simple& s, const CssElement& e) {
     return true;
 }
 
+namespace {
+
+// What a Matcher found, by (part, element, kind of question): an open-addressed table in one
+// allocation, emptied for the next selector by moving on a generation, since matching an
+// element against a sheet asks many small questions.
+class Memo {
+public:
+    void clear() { ++generation_; used_ = 0; }
+    const bool* find(int key, const CssElement* e) const {
+        if (slots_.empty())
+            return nullptr;
+        for (size_t i = hash(key, e);; i = (i + 1) & (slots_.size() - 1)) {
+            const Slot& s = slots_[i];
+            if (s.generation != generation_)
+                return nullptr;
+            if (s.key == key && s.element == e)
+                return &s.value;
+        }
+    }
+    void put(int key, const CssElement* e, bool value) {
+        if (2 * (used_ + 1) > slots_.size())
+            grow();
+        size_t i = hash(key, e);
+        while (slots_[i].generation == generation_)
+            i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = Slot{e, key, value, generation_};
+        ++used_;
+    }
+
+private:
+    struct Slot {
+        const CssElement* element = nullptr;
+        int key = 0;
+        bool value = false;
+        unsigned generation = 0;
+    };
+    size_t hash(int key, const CssElement* e) const {
+        const size_t h = std::hash<const void*>()(e) * 0x9E3779B97F4A7C15ull + size_t(key);
+        return (h ^ (h >> 29)) & (slots_.size() - 1);
+    }
+    void grow() {
+        std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2));
+        old.swap(slots_);
+        used_ = 0;
+        for (const Slot& s : old)
+            if (s.generation == generation_)
+                put(s.key, s.element, s.value);
+    }
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+    unsigned generation_ = 1;
+
+public:
+    // The elements a search has passed, for every search under way (searches nest).
+    std::vector<const CssElement*> walked;
+};
+
+}  // namespace
+
 // Matches one selector right to left. It remembers whether each (part, element) matched, and
 // for each run of ancestors (or earlier siblings) it searched for a part, where the search
 // ended; so no element is tested twice for one part, and a selector such as "x g g g rect"
 // over deep nesting costs parts times elements rather than the ways of choosing the g's.
 class StyleSheet::Matcher {
 public:
-    explicit Matcher(const Selector& s) : s_(s) {}
+    Matcher(const Selector& s, Memo& memo) : s_(s), memo_(memo) { memo_.clear(); }
 
     bool matches(int index, const CssElement& e) {
-        const auto known = tried_.find({index, &e});
-        if (known != tried_.end())
-            return known->second;
+        if (const bool* known = memo_.find(2 * index, &e))
+            return *known;
         bool result = matchesSimple(s_.parts[index], e);
         if (result && index > 0) {
             const QChar join = s_.joiners[index - 1];
@@ -274,7 +333,7 @@ public:
                                  join == ' ');
             }
         }
-        tried_[{index, &e}] = result;
+        memo_.put(2 * index, &e, result);
         return result;
     }
 
@@ -282,13 +341,13 @@ private:
     // Whether `first` or one beyond it (its ancestors, or its earlier siblings) matches part
     // `index`. A loop, not recursion: there may be many siblings.
     bool anyFrom(int index, const CssElement* first, bool upwards) {
-        std::vector<const CssElement*> walked;
+        std::vector<const CssElement*>& walked = memo_.walked;
+        const size_t mark = walked.size();
         bool found = false;
         for (const CssElement* p = first; p;
              p = upwards ? p->parentElement() : p->previousSibling()) {
-            const auto known = searched_.find({index, p});
-            if (known != searched_.end()) {
-                found = known->second;
+            if (const bool* known = memo_.find(2 * index + 1, p)) {
+                found = *known;
                 break;
             }
             walked.push_back(p);
@@ -297,19 +356,19 @@ private:
                 break;
             }
         }
-        for (const CssElement* p : walked)
-            searched_[{index, p}] = found;
+        for (size_t i = mark; i < walked.size(); ++i)
+            memo_.put(2 * index + 1, walked[i], found);
+        walked.resize(mark);
         return found;
     }
 
-    using Key = std::pair<int, const CssElement*>;
     const Selector& s_;
-    std::map<Key, bool> tried_;
-    std::map<Key, bool> searched_;
+    Memo& memo_;
 };
 
 std::vector<CssDeclaration> StyleSheet::matching(const CssElement& element) const {
     std::vector<CssDeclaration> out;
+    Memo memo;
     static const Ordered none;
     const auto typed = byType_.find(element.localName());
     const Ordered& ofType = typed == byType_.end() ? none : typed->second;
@@ -321,7 +380,7 @@ std::vector<CssDeclaration> StyleSheet::matching(const CssElement& element) cons
         const int last = static_cast<int>(r.selector.parts.size()) - 1;
         // The last compound alone settles most rules before any search is set up.
         if (!matchesSimple(r.selector.parts[last], element) ||
-            (last > 0 && !Matcher(r.selector).matches(last, element)))
+            (last > 0 && !Matcher(r.selector, memo).matches(last, element)))
             continue;
         out.insert(out.end(), r.declarations->begin(), r.declarations->end());
     }
