@@ -46,11 +46,12 @@ QByteArray useChain(int length) {
                 "</defs><use href=\"#u0\"/>");
 }
 
-// A filtered shape (kept, drawn by librsvg) whose gradient links on through `length` more.
-QByteArray gradientChain(int length) {
+// A filtered shape (kept, drawn by librsvg, with every element it refers to) whose fill
+// refers on through `length` more.
+QByteArray referenceChain(int length) {
     QString defs;
     for (int i = 0; i < length; ++i)
-        defs += QString("<linearGradient id=\"l%1\" href=\"#l%2\"/>").arg(i).arg(i + 1);
+        defs += QString("<rect id=\"l%1\" fill=\"url(#l%2)\"/>").arg(i).arg(i + 1);
     return page("<defs>" + defs + "</defs><rect width=\"9\" height=\"9\" fill=\"url(#l0)\" " +
                 "filter=\"url(#none)\"/>");
 }
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "</g><g id=\"e\"><use href=\"#d\"/></g></defs><use href=\"#e\"/>" +
                      nested("<g>", "</g>", 80, "<use href=\"#e\"/>")),
                 "nested more than 256 deep"},
-        Hostile{"long_gradient_chain", gradientChain(50000), nullptr},
+        Hostile{"long_reference_chain", referenceChain(50000), nullptr},
         Hostile{"css_descendants_over_deep_groups",
                 page("<style>x g g g g g g rect { fill: red }</style>" +
                      nested("<g>", "</g>", 200, "<rect width=\"1\" height=\"1\"/>")),
