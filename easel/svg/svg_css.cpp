@@ -234,6 +234,7 @@ void StyleSheet::add(const QString& css, int mediaDepth) {
             if (!parseSelector(one, &rule.selector))
                 continue;
             rule.declarations = decls;
+            rule.serial = static_cast<int>(rules_.size());
             rules_.push_back(std::move(rule));
             const Rule& r = rules_.back();
             const QString& type = r.selector.parts.back().type;
@@ -252,15 +253,13 @@ bool StyleSheet::matchesSimple(const Simple& s, const CssElement& e) {
     return true;
 }
 
-namespace {
-
-// What a Matcher found, by (part, element, kind of question): an open-addressed table in one
-// allocation, emptied for the next selector by moving on a generation, since matching an
-// element against a sheet asks many small questions.
-class Memo {
+// What Matchers found, by (rule, part, kind of question, element): an open-addressed table in
+// one allocation, since matching a tree asks many small questions. Emptied by moving on a
+// generation once it holds kMaxAnswers.
+class StyleSheet::Memo {
 public:
-    void clear() { ++generation_; used_ = 0; }
-    const bool* find(int key, const CssElement* e) const {
+    static constexpr size_t kMaxAnswers = 1 << 20;
+    const bool* find(qint64 key, const CssElement* e) const {
         if (slots_.empty())
             return nullptr;
         for (size_t i = hash(key, e);; i = (i + 1) & (slots_.size() - 1)) {
@@ -271,7 +270,11 @@ public:
                 return &s.value;
         }
     }
-    void put(int key, const CssElement* e, bool value) {
+    void put(qint64 key, const CssElement* e, bool value) {
+        if (used_ >= kMaxAnswers) {
+            ++generation_;
+            used_ = 0;
+        }
         if (2 * (used_ + 1) > slots_.size())
             grow();
         size_t i = hash(key, e);
@@ -284,11 +287,11 @@ public:
 private:
     struct Slot {
         const CssElement* element = nullptr;
-        int key = 0;
+        qint64 key = 0;
         bool value = false;
         unsigned generation = 0;
     };
-    size_t hash(int key, const CssElement* e) const {
+    size_t hash(qint64 key, const CssElement* e) const {
         const size_t h = std::hash<const void*>()(e) * 0x9E3779B97F4A7C15ull + size_t(key);
         return (h ^ (h >> 29)) & (slots_.size() - 1);
     }
@@ -309,7 +312,8 @@ public:
     std::vector<const CssElement*> walked;
 };
 
-}  // namespace
+StyleSheet::Session::Session() : memo_(std::make_unique<Memo>()) {}
+StyleSheet::Session::~Session() = default;
 
 // Matches one selector right to left. It remembers whether each (part, element) matched, and
 // for each run of ancestors (or earlier siblings) it searched for a part, where the search
@@ -317,10 +321,10 @@ public:
 // over deep nesting costs parts times elements rather than the ways of choosing the g's.
 class StyleSheet::Matcher {
 public:
-    Matcher(const Selector& s, Memo& memo) : s_(s), memo_(memo) { memo_.clear(); }
+    Matcher(const Rule& r, Memo& memo) : s_(r.selector), rule_(r.serial), memo_(memo) {}
 
     bool matches(int index, const CssElement& e) {
-        if (const bool* known = memo_.find(2 * index, &e))
+        if (const bool* known = memo_.find(key(index, 0), &e))
             return *known;
         bool result = matchesSimple(s_.parts[index], e);
         if (result && index > 0) {
@@ -333,7 +337,7 @@ public:
                                  join == ' ');
             }
         }
-        memo_.put(2 * index, &e, result);
+        memo_.put(key(index, 0), &e, result);
         return result;
     }
 
@@ -346,7 +350,7 @@ private:
         bool found = false;
         for (const CssElement* p = first; p;
              p = upwards ? p->parentElement() : p->previousSibling()) {
-            if (const bool* known = memo_.find(2 * index + 1, p)) {
+            if (const bool* known = memo_.find(key(index, 1), p)) {
                 found = *known;
                 break;
             }
@@ -357,18 +361,26 @@ private:
             }
         }
         for (size_t i = mark; i < walked.size(); ++i)
-            memo_.put(2 * index + 1, walked[i], found);
+            memo_.put(key(index, 1), walked[i], found);
         walked.resize(mark);
         return found;
     }
 
+    // Whether part `index` matches the element (0), or the element or one beyond it (1).
+    qint64 key(int index, int question) const {
+        return (qint64(rule_) * kMaxParts + index) * 2 + question;
+    }
+
     const Selector& s_;
+    const int rule_;
     Memo& memo_;
 };
 
-std::vector<CssDeclaration> StyleSheet::matching(const CssElement& element) const {
+std::vector<CssDeclaration> StyleSheet::matching(const CssElement& element,
+                                                 Session* session) const {
     std::vector<CssDeclaration> out;
-    Memo memo;
+    Memo own;
+    Memo& memo = session ? *session->memo_ : own;
     static const Ordered none;
     const auto typed = byType_.find(element.localName());
     const Ordered& ofType = typed == byType_.end() ? none : typed->second;
@@ -380,7 +392,7 @@ std::vector<CssDeclaration> StyleSheet::matching(const CssElement& element) cons
         const int last = static_cast<int>(r.selector.parts.size()) - 1;
         // The last compound alone settles most rules before any search is set up.
         if (!matchesSimple(r.selector.parts[last], element) ||
-            (last > 0 && !Matcher(r.selector, memo).matches(last, element)))
+            (last > 0 && !Matcher(r, memo).matches(last, element)))
             continue;
         out.insert(out.end(), r.declarations->begin(), r.declarations->end());
     }

@@ -41,13 +41,31 @@ struct CssDeclaration {
 std::vector<CssDeclaration> parseDeclarations(const QString& text);
 
 class StyleSheet {
+    class Memo;
+
 public:
+    // Remembers what selectors found of the elements of one tree, for matching every element
+    // of it: a search along many siblings or ancestors is then done once, not again for each
+    // element that asks. The elements must stay alive and unchanged while it is in use, the
+    // sheet too; one thread. It holds at most about a million answers, then starts afresh.
+    class Session {
+    public:
+        Session();
+        ~Session();
+
+    private:
+        friend class StyleSheet;
+        std::unique_ptr<Memo> memo_;
+    };
+
     // Adds the rules of one <style> element's text, after those added before.
     void add(const QString& text);
 
     // The declarations of every matching rule, in the order they apply (lowest precedence
     // first); the !important ones among them apply after the element's own style="".
-    std::vector<CssDeclaration> matching(const CssElement& element) const;
+    // `session`, when given, carries what was found over to the next elements of the tree.
+    std::vector<CssDeclaration> matching(const CssElement& element,
+                                         Session* session = nullptr) const;
 
 private:
     struct Simple {    // one compound selector: type and conditions, no combinator
@@ -63,6 +81,7 @@ private:
         Selector selector;
         // Shared by the selectors of one list ("a, b { ... }").
         std::shared_ptr<const std::vector<CssDeclaration>> declarations;
+        int serial = 0;  // its place in rules_
     };
     // Rules in the order they apply: by selector weight, then as they came.
     using Ordered = std::map<std::pair<int, int>, const Rule*>;

@@ -511,12 +511,12 @@ std::optional<double> fraction(const QString& text) {
 
 // The cascade for every element: presentation attributes, then the style sheets' rules by
 // selector weight and order, then style="", then !important rules.
-void cascade(Node& node, const StyleSheet& sheet) {
+void cascade(Node& node, const StyleSheet& sheet, StyleSheet::Session& session) {
     for (const QXmlStreamAttribute& a : node.attrs) {
         if (a.namespaceUri().isEmpty() && presentationAttributes().contains(a.name().toString()))
             node.decl[a.name().toString()] = a.value().toString().trimmed();
     }
-    const std::vector<CssDeclaration> rules = sheet.matching(node);
+    const std::vector<CssDeclaration> rules = sheet.matching(node, &session);
     const std::vector<CssDeclaration> inline_ = parseDeclarations(node.attr("style"));
     auto apply = [&](const std::vector<CssDeclaration>& list, bool important) {
         for (const CssDeclaration& d : list)
@@ -546,7 +546,7 @@ void cascade(Node& node, const StyleSheet& sheet) {
         }
     }
     for (auto& c : node.children)
-        cascade(*c, sheet);
+        cascade(*c, sheet, session);
 }
 
 void collectStyleSheets(const Node& node, StyleSheet& sheet) {
@@ -2310,7 +2310,8 @@ DocumentState Reader::read(const QByteArray& data) {
     const std::unique_ptr<Node> root = parseXml(data);
     StyleSheet sheet;
     collectStyleSheets(*root, sheet);
-    cascade(*root, sheet);
+    StyleSheet::Session session;
+    cascade(*root, sheet, session);
     index(*root);
     readRoot(*root);
     return doc_.state();

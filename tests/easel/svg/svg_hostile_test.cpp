@@ -103,6 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
                 page("<style>x ~ g g ~ g g ~ g g rect { fill: red }</style>" +
                      nested("<g/><g>", "</g>", 120, "<rect width=\"1\" height=\"1\"/>")),
                 nullptr},
+        Hostile{"css_sibling_search_over_many_siblings",
+                page("<style>x ~ rect { fill: red }</style>" +
+                     QString("<rect width=\"1\" height=\"1\"/>").repeated(5000)),
+                nullptr},
         Hostile{
             "css_deep_media",
             page("<style>" + nested("@media screen {", "}", 100000, "rect{fill:red}") + "</style>"),
