@@ -1,11 +1,15 @@
 // libFuzzer target: a <style> sheet's text parsed into rules, and matched against every element
 // of a small fixed tree (deep enough for backtracking over ancestors to show, with siblings,
-// ids, classes and attributes for every kind of selector); and the same text as a style=""
+// ids, classes and attributes for every kind of selector), through one session for the tree
+// as the reader does and alone, which must agree; and the same text as a style=""
 // attribute's declarations.
 #include <QString>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <vector>
@@ -69,7 +73,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     easel::svg::parseDeclarations(text);
     easel::svg::StyleSheet sheet;
     sheet.add(text);
-    for (const auto& element : tree)
-        sheet.matching(*element);
+    easel::svg::StyleSheet::Session session;
+    for (const auto& element : tree) {
+        const auto alone = sheet.matching(*element);
+        const auto inSession = sheet.matching(*element, &session);
+        const bool same = std::equal(
+            alone.begin(), alone.end(), inSession.begin(), inSession.end(),
+            [](const easel::svg::CssDeclaration& a, const easel::svg::CssDeclaration& b) {
+                return a.property == b.property && a.value == b.value && a.important == b.important;
+            });
+        if (!same) {
+            std::fprintf(stderr, "<%s> matches other rules in a session than alone\n",
+                         qPrintable(element->name));
+            std::abort();
+        }
+    }
     return 0;
 }
