@@ -173,7 +173,6 @@ class PathDataHostile : public ::testing::TestWithParam<HostilePath> {};
 // or as straight lines, never as points at infinity.
 TEST_P(PathDataHostile, ReadsOrIsRefusedAndLeavesOnlyFinitePoints) {
     AnchorBuilder anchors;
-    PathDataWriter written;
     QString error;
     EXPECT_EQ(parsePathData(QString(GetParam().data), anchors, &error), GetParam().reads)
         << error.toStdString();
