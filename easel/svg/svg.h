@@ -41,6 +41,8 @@
 // - Refused with an error: malformed or cut short XML, a <use> reference loop, a picture
 //   over 30000 pixels a side or 200 million pixels, a linked image that exists but cannot
 //   be read, more than two million objects.
+// - Refused too, before anything recurses over them: elements nested more than 256 deep
+//   (counting through <use>) and chains of more than 64 <use>.
 
 #include <QByteArray>
 #include <QString>
