@@ -139,6 +139,12 @@ void arcTo(PathSink& sink, const QPointF& from, double rx, double ry, double xAx
     };
     const double theta1 = angle(1, 0, (x1p - cxp) / rx, (y1p - cyp) / ry);
     double delta = angle((x1p - cxp) / rx, (y1p - cyp) / ry, (-x1p - cxp) / rx, (-y1p - cyp) / ry);
+    // Radii so large that their squares overflow leave no centre to turn about.
+    if (!std::isfinite(delta) || !std::isfinite(theta1) || !std::isfinite(cx) ||
+        !std::isfinite(cy)) {
+        sink.lineTo(to);
+        return;
+    }
     if (!sweep && delta > 0)
         delta -= 2 * M_PI;
     else if (sweep && delta < 0)

@@ -48,6 +48,8 @@
 //   over 32 MB, an element of over 1000 attributes, entities holding markup, more than a
 //   million elements once <use> is expanded, text whose characters times font size pass
 //   10 million points.
+// - Refused too, before anything recurses over them: elements nested more than 256 deep
+//   (counting through <use>) and chains of more than 64 <use>.
 
 #include <QByteArray>
 #include <QString>

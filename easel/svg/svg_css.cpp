@@ -3,18 +3,36 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace easel::svg {
 
 namespace {
 
-QString stripComments(QString text) {
-    static const QRegularExpression comment("/\\*.*?\\*/",
-                                            QRegularExpression::DotMatchesEverythingOption);
-    text.remove(comment);
-    text.remove(QStringLiteral("<!--"));
-    text.remove(QStringLiteral("-->"));
-    return text;
+// The longest selector read, in compound selectors; matching recurses once for each.
+constexpr int kMaxParts = 256;
+constexpr int kMaxMediaDepth = 16;
+
+// By hand rather than with a pattern: a lazy match from every unclosed "/*" to the end is
+// quadratic. An unclosed comment runs to the end of the sheet, as in CSS.
+QString stripComments(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    int i = 0;
+    while (i < text.size()) {
+        if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            const int end = text.indexOf(QLatin1String("*/"), i + 2);
+            if (end < 0)
+                break;
+            i = end + 2;
+        } else {
+            out += text[i++];
+        }
+    }
+    out.remove(QStringLiteral("<!--"));
+    out.remove(QStringLiteral("-->"));
+    return out;
 }
 
 bool isNameChar(QChar c) {
@@ -172,14 +190,18 @@ bool StyleSheet::parseSelector(const QString& text, Selector* out) {
         }
     }
     finishSimple();
-    if (out->parts.empty() || (!pendingJoin.isNull() && pendingJoin != ' '))
+    if (out->parts.empty() || out->parts.size() > kMaxParts ||
+        (!pendingJoin.isNull() && pendingJoin != ' '))
         return false;
     out->weight = ids * 10000 + classes * 100 + types;
     return true;
 }
 
 void StyleSheet::add(const QString& text) {
-    const QString css = stripComments(text);
+    add(stripComments(text), 0);
+}
+
+void StyleSheet::add(const QString& css, int mediaDepth) {
     int i = 0;
     while (i < css.size()) {
         const int open = css.indexOf('{', i);
@@ -199,23 +221,27 @@ void StyleSheet::add(const QString& text) {
         i = k;
         if (prelude.startsWith('@')) {
             // @media screen/all blocks hold ordinary rules; print media is what we draw too.
-            if (prelude.startsWith("@media", Qt::CaseInsensitive))
-                add(body);
+            if (prelude.startsWith("@media", Qt::CaseInsensitive) && mediaDepth < kMaxMediaDepth)
+                add(body, mediaDepth + 1);
             continue;
         }
-        const std::vector<CssDeclaration> decls = parseDeclarations(body);
+        const auto decls =
+            std::make_shared<const std::vector<CssDeclaration>>(parseDeclarations(body));
+        if (decls->empty())
+            continue;
         for (const QString& one : prelude.split(',', Qt::SkipEmptyParts)) {
             Rule rule;
             if (!parseSelector(one, &rule.selector))
                 continue;
             rule.declarations = decls;
+            rule.serial = static_cast<int>(rules_.size());
             rules_.push_back(std::move(rule));
+            const Rule& r = rules_.back();
+            const QString& type = r.selector.parts.back().type;
+            Ordered& into = type.isEmpty() || type == "*" ? anyType_ : byType_[type];
+            into.emplace(std::make_pair(r.selector.weight, int(rules_.size())), &r);
         }
     }
-    // Stable by selector weight keeps the file's order among equals.
-    std::stable_sort(rules_.begin(), rules_.end(), [](const Rule& a, const Rule& b) {
-        return a.selector.weight < b.selector.weight;
-    });
 }
 
 bool StyleSheet::matchesSimple(const Simple& s, const CssElement& e) {
@@ -227,39 +253,148 @@ bool StyleSheet::matchesSimple(const Simple& s, const CssElement& e) {
     return true;
 }
 
-bool StyleSheet::matches(const Selector& s, int index, const CssElement& e) {
-    if (!matchesSimple(s.parts[index], e))
-        return false;
-    if (index == 0)
-        return true;
-    const QChar join = s.joiners[index - 1];
-    if (join == '>') {
-        const CssElement* p = e.parentElement();
-        return p && matches(s, index - 1, *p);
+// What Matchers found, by (rule, part, kind of question, element): an open-addressed table in
+// one allocation, since matching a tree asks many small questions. Emptied by moving on a
+// generation once it holds kMaxAnswers.
+class StyleSheet::Memo {
+public:
+    static constexpr size_t kMaxAnswers = 1 << 20;
+    const bool* find(qint64 key, const CssElement* e) const {
+        if (slots_.empty())
+            return nullptr;
+        for (size_t i = hash(key, e);; i = (i + 1) & (slots_.size() - 1)) {
+            const Slot& s = slots_[i];
+            if (s.generation != generation_)
+                return nullptr;
+            if (s.key == key && s.element == e)
+                return &s.value;
+        }
     }
-    if (join == '+') {
-        const CssElement* p = e.previousSibling();
-        return p && matches(s, index - 1, *p);
+    void put(qint64 key, const CssElement* e, bool value) {
+        if (used_ >= kMaxAnswers) {
+            ++generation_;
+            used_ = 0;
+        }
+        if (2 * (used_ + 1) > slots_.size())
+            grow();
+        size_t i = hash(key, e);
+        while (slots_[i].generation == generation_)
+            i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = Slot{e, key, value, generation_};
+        ++used_;
     }
-    if (join == '~') {
-        for (const CssElement* p = e.previousSibling(); p; p = p->previousSibling())
-            if (matches(s, index - 1, *p))
-                return true;
-        return false;
-    }
-    for (const CssElement* p = e.parentElement(); p; p = p->parentElement())
-        if (matches(s, index - 1, *p))
-            return true;
-    return false;
-}
 
-std::vector<CssDeclaration> StyleSheet::matching(const CssElement& element) const {
+private:
+    struct Slot {
+        const CssElement* element = nullptr;
+        qint64 key = 0;
+        bool value = false;
+        unsigned generation = 0;
+    };
+    size_t hash(qint64 key, const CssElement* e) const {
+        const size_t h = std::hash<const void*>()(e) * 0x9E3779B97F4A7C15ull + size_t(key);
+        return (h ^ (h >> 29)) & (slots_.size() - 1);
+    }
+    void grow() {
+        std::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2));
+        old.swap(slots_);
+        used_ = 0;
+        for (const Slot& s : old)
+            if (s.generation == generation_)
+                put(s.key, s.element, s.value);
+    }
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+    unsigned generation_ = 1;
+
+public:
+    // The elements a search has passed, for every search under way (searches nest).
+    std::vector<const CssElement*> walked;
+};
+
+StyleSheet::Session::Session() : memo_(std::make_unique<Memo>()) {}
+StyleSheet::Session::~Session() = default;
+
+// Matches one selector right to left. It remembers whether each (part, element) matched, and
+// for each run of ancestors (or earlier siblings) it searched for a part, where the search
+// ended; so no element is tested twice for one part, and a selector such as "x g g g rect"
+// over deep nesting costs parts times elements rather than the ways of choosing the g's.
+class StyleSheet::Matcher {
+public:
+    Matcher(const Rule& r, Memo& memo) : s_(r.selector), rule_(r.serial), memo_(memo) {}
+
+    bool matches(int index, const CssElement& e) {
+        if (const bool* known = memo_.find(key(index, 0), &e))
+            return *known;
+        bool result = matchesSimple(s_.parts[index], e);
+        if (result && index > 0) {
+            const QChar join = s_.joiners[index - 1];
+            if (join == '>' || join == '+') {
+                const CssElement* p = join == '>' ? e.parentElement() : e.previousSibling();
+                result = p && matches(index - 1, *p);
+            } else {
+                result = anyFrom(index - 1, join == ' ' ? e.parentElement() : e.previousSibling(),
+                                 join == ' ');
+            }
+        }
+        memo_.put(key(index, 0), &e, result);
+        return result;
+    }
+
+private:
+    // Whether `first` or one beyond it (its ancestors, or its earlier siblings) matches part
+    // `index`. A loop, not recursion: there may be many siblings.
+    bool anyFrom(int index, const CssElement* first, bool upwards) {
+        std::vector<const CssElement*>& walked = memo_.walked;
+        const size_t mark = walked.size();
+        bool found = false;
+        for (const CssElement* p = first; p;
+             p = upwards ? p->parentElement() : p->previousSibling()) {
+            if (const bool* known = memo_.find(key(index, 1), p)) {
+                found = *known;
+                break;
+            }
+            walked.push_back(p);
+            if (matches(index, *p)) {
+                found = true;
+                break;
+            }
+        }
+        for (size_t i = mark; i < walked.size(); ++i)
+            memo_.put(key(index, 1), walked[i], found);
+        walked.resize(mark);
+        return found;
+    }
+
+    // Whether part `index` matches the element (0), or the element or one beyond it (1).
+    qint64 key(int index, int question) const {
+        return (qint64(rule_) * kMaxParts + index) * 2 + question;
+    }
+
+    const Selector& s_;
+    const int rule_;
+    Memo& memo_;
+};
+
+std::vector<CssDeclaration> StyleSheet::matching(const CssElement& element,
+                                                 Session* session) const {
     std::vector<CssDeclaration> out;
-    for (const Rule& r : rules_) {
-        if (r.declarations.empty() ||
-            !matches(r.selector, static_cast<int>(r.selector.parts.size()) - 1, element))
+    Memo own;
+    Memo& memo = session ? *session->memo_ : own;
+    static const Ordered none;
+    const auto typed = byType_.find(element.localName());
+    const Ordered& ofType = typed == byType_.end() ? none : typed->second;
+    auto a = ofType.begin(), b = anyType_.begin();
+    while (a != ofType.end() || b != anyType_.end()) {
+        // The two lists merged in the order rules apply.
+        const bool fromA = b == anyType_.end() || (a != ofType.end() && a->first < b->first);
+        const Rule& r = *(fromA ? a++ : b++)->second;
+        const int last = static_cast<int>(r.selector.parts.size()) - 1;
+        // The last compound alone settles most rules before any search is set up.
+        if (!matchesSimple(r.selector.parts[last], element) ||
+            (last > 0 && !Matcher(r, memo).matches(last, element)))
             continue;
-        out.insert(out.end(), r.declarations.begin(), r.declarations.end());
+        out.insert(out.end(), r.declarations->begin(), r.declarations->end());
     }
     return out;
 }

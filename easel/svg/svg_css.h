@@ -5,12 +5,18 @@
 // !important). Selectors: type, universal, #id, .class, [attr], [attr=value], [attr~=value],
 // :first-child, and the descendant, child (>), adjacent (+) and sibling (~) combinators;
 // comments and at-rules (@media, @font-face, @import) are skipped. A rule whose selector
-// cannot be read is ignored, as browsers do.
+// cannot be read is ignored, as browsers do; so is one of more than 256 compound selectors,
+// and @media nested more than 16 deep.
+//
+// Matching costs at most a test per compound selector and element it looks at, however the
+// combinators branch: a hostile sheet over deep nesting cannot make it backtrack without end.
 
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace easel::svg {
@@ -35,13 +41,31 @@ struct CssDeclaration {
 std::vector<CssDeclaration> parseDeclarations(const QString& text);
 
 class StyleSheet {
+    class Memo;
+
 public:
+    // Remembers what selectors found of the elements of one tree, for matching every element
+    // of it: a search along many siblings or ancestors is then done once, not again for each
+    // element that asks. The elements must stay alive and unchanged while it is in use, the
+    // sheet too; one thread. It holds at most about a million answers, then starts afresh.
+    class Session {
+    public:
+        Session();
+        ~Session();
+
+    private:
+        friend class StyleSheet;
+        std::unique_ptr<Memo> memo_;
+    };
+
     // Adds the rules of one <style> element's text, after those added before.
     void add(const QString& text);
 
     // The declarations of every matching rule, in the order they apply (lowest precedence
     // first); the !important ones among them apply after the element's own style="".
-    std::vector<CssDeclaration> matching(const CssElement& element) const;
+    // `session`, when given, carries what was found over to the next elements of the tree.
+    std::vector<CssDeclaration> matching(const CssElement& element,
+                                         Session* session = nullptr) const;
 
 private:
     struct Simple {    // one compound selector: type and conditions, no combinator
@@ -55,13 +79,22 @@ private:
     };
     struct Rule {
         Selector selector;
-        std::vector<CssDeclaration> declarations;
+        // Shared by the selectors of one list ("a, b { ... }").
+        std::shared_ptr<const std::vector<CssDeclaration>> declarations;
+        int serial = 0;  // its place in rules_
     };
+    // Rules in the order they apply: by selector weight, then as they came.
+    using Ordered = std::map<std::pair<int, int>, const Rule*>;
+    class Matcher;
+    void add(const QString& text, int mediaDepth);
     static bool parseSelector(const QString& text, Selector* out);
-    static bool matches(const Selector& s, int index, const CssElement& e);
     static bool matchesSimple(const Simple& s, const CssElement& e);
 
-    std::vector<Rule> rules_;
+    std::deque<Rule> rules_;  // as they came; a deque, so that the pointers below stay valid
+    // The rules whose last compound selector names an element type, by that type, and the
+    // rules for any type: an element is tried only against the rules that can match it.
+    std::map<QString, Ordered> byType_;
+    Ordered anyType_;
 };
 
 }  // namespace easel::svg

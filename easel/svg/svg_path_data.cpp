@@ -90,9 +90,45 @@ private:
     int pos_ = 0;
 };
 
+bool finite(const QPointF& p) {
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+// Passes on what is finite. Numbers that read fine may still add up to infinity (relative
+// steps of 1e308); such a point is held back and noted, and the parser stops there.
+class FiniteSink : public PathSink {
+public:
+    explicit FiniteSink(PathSink& target) : target_(target) {}
+    void moveTo(const QPointF& p) override {
+        if (check({p}))
+            target_.moveTo(p);
+    }
+    void lineTo(const QPointF& p) override {
+        if (check({p}))
+            target_.lineTo(p);
+    }
+    void curveTo(const QPointF& c1, const QPointF& c2, const QPointF& p) override {
+        if (check({c1, c2, p}))
+            target_.curveTo(c1, c2, p);
+    }
+    void closePath() override { target_.closePath(); }
+    void flush() override { target_.flush(); }
+    bool overflowed() const { return overflowed_; }
+
+private:
+    bool check(std::initializer_list<QPointF> points) {
+        for (const QPointF& p : points)
+            overflowed_ = overflowed_ || !finite(p);
+        return !overflowed_;
+    }
+    PathSink& target_;
+    bool overflowed_ = false;
+};
+
 }  // namespace
 
-bool parsePathData(QStringView data, PathSink& sink, QString* error) {
+bool parsePathData(QStringView data, PathSink& target, QString* error) {
+    FiniteSink sink(target);
     Scanner in(data);
     QPointF current, start, lastControl;
     QChar previous;
@@ -197,9 +233,14 @@ bool parsePathData(QStringView data, PathSink& sink, QString* error) {
                     !in.number(&v[4]))
                     return fail("arc needs radii, rotation, two flags and an end point");
                 const QPointF end = base + QPointF(v[3], v[4]);
-                arcTo(sink, current, v[0], v[1], v[2], large, sweep, end);
+                if (finite(end))
+                    arcTo(sink, current, v[0], v[1], v[2], large, sweep, end);
+                else
+                    sink.lineTo(end);  // held back and noted
                 current = end;
             }
+            if (sink.overflowed() || !finite(current) || !finite(lastControl))
+                return fail("coordinates beyond the range of numbers");
             previous = first ? cmd : (upper == 'M' ? QChar(relative ? 'l' : 'L') : cmd);
             first = false;
         }

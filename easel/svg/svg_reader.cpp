@@ -42,6 +42,10 @@ constexpr int kMaxPictureSide = 30000;
 constexpr double kMaxPicturePixels = 200e6;
 // The most art one file may make (against <use> fanning out without end).
 constexpr int kMaxArt = 2000000;
+// The deepest nesting of elements Easel reads. Every pass over the tree (building it, style
+// sheets, cascade, ids, drawing, writing) recurses, so the limit is applied as the tree is
+// built, before any of them.
+constexpr int kMaxNesting = 256;
 
 // --- A small element tree, so that references (clip paths, use, gradients) may point
 // forwards ---------------------------------------------------------------------------------
@@ -112,6 +116,10 @@ std::unique_ptr<Node> parseXml(const QByteArray& raw) {
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
             case QXmlStreamReader::StartElement: {
+                if (stack.size() >= kMaxNesting)
+                    throw ReadError{
+                        QString("elements are nested more than %1 deep").arg(kMaxNesting),
+                        xml.lineNumber()};
                 auto node = std::make_unique<Node>();
                 // Files written by hand often omit the SVG namespace; take them as SVG.
                 node->ns = xml.namespaceUri().isEmpty() ? kSvgNs : xml.namespaceUri().toString();
@@ -483,12 +491,12 @@ std::optional<double> fraction(const QString& text) {
 
 // The cascade for every element: presentation attributes, then the style sheets' rules by
 // selector weight and order, then style="", then !important rules.
-void cascade(Node& node, const StyleSheet& sheet) {
+void cascade(Node& node, const StyleSheet& sheet, StyleSheet::Session& session) {
     for (const QXmlStreamAttribute& a : node.attrs) {
         if (a.namespaceUri().isEmpty() && presentationAttributes().contains(a.name().toString()))
             node.decl[a.name().toString()] = a.value().toString().trimmed();
     }
-    const std::vector<CssDeclaration> rules = sheet.matching(node);
+    const std::vector<CssDeclaration> rules = sheet.matching(node, &session);
     const std::vector<CssDeclaration> inline_ = parseDeclarations(node.attr("style"));
     auto apply = [&](const std::vector<CssDeclaration>& list, bool important) {
         for (const CssDeclaration& d : list)
@@ -518,7 +526,7 @@ void cascade(Node& node, const StyleSheet& sheet) {
         }
     }
     for (auto& c : node.children)
-        cascade(*c, sheet);
+        cascade(*c, sheet, session);
 }
 
 void collectStyleSheets(const Node& node, StyleSheet& sheet) {
@@ -686,15 +694,17 @@ Paint Reader::parsePaint(const QString& text, const Paint& inherited) {
     if (t.compare("currentColor", Qt::CaseInsensitive) == 0)
         return Paint{Paint::CurrentColor, {}, {}};
     if (t.startsWith("url(")) {
-        const int close = t.indexOf(')');
+        // The end of the text closes an unclosed url(, as in CSS.
+        const int close = t.indexOf(')') < 0 ? t.size() : t.indexOf(')');
         const QString ref = t.mid(4, close - 4).trimmed().remove('"').remove('\'');
         const QString fallback = t.mid(close + 1).trimmed();
         if (ref.startsWith('#') && ids_.count(ref.mid(1)))
             return Paint{Paint::Server, {}, ref.mid(1)};
-        // A missing server paints the fallback, else nothing.
-        if (!fallback.isEmpty())
-            return parsePaint(fallback, inherited);
-        return Paint{};
+        // A missing server paints the fallback, which may only be none or a colour; else
+        // nothing.
+        if (fallback.isEmpty() || fallback.startsWith("url(") || fallback == "inherit")
+            return Paint{};
+        return parsePaint(fallback, Paint{});
     }
     const auto c = parseColor(t);
     if (c && c->alpha() == 0)
@@ -1631,6 +1641,9 @@ QString Reader::referencedDefs(const Node& node) const {
     };
     markInside(node);
     static const QRegularExpression url("url\\(\\s*['\"]?#([^'\")]+)['\"]?\\s*\\)");
+    // What a found element refers to is scanned from a list, not by recursion: a chain of
+    // references is as long as the file makes it.
+    std::vector<const Node*> pending;
     std::function<void(const Node&)> scan = [&](const Node& n) {
         auto consider = [&](const QString& id) {
             auto it = ids_.find(id);
@@ -1638,7 +1651,7 @@ QString Reader::referencedDefs(const Node& node) const {
                 return;
             seen.insert(it->second);
             found.push_back(it->second);
-            scan(*it->second);
+            pending.push_back(it->second);
         };
         for (const QXmlStreamAttribute& a : n.attrs) {
             const QString v = a.value().toString();
@@ -1657,6 +1670,11 @@ QString Reader::referencedDefs(const Node& node) const {
             scan(*c);
     };
     scan(node);
+    while (!pending.empty()) {
+        const Node* next = pending.back();
+        pending.pop_back();
+        scan(*next);
+    }
     if (found.empty())
         return QString();
     QString out;
@@ -1989,9 +2007,10 @@ ArtId Reader::readUse(const Node& node, const Context& inner) {
             warn(node, QString("<use> refers to \"%1\", which is not in the file").arg(href));
         return kNoArt;
     }
-    if (std::find(useStack_.begin(), useStack_.end(), target) != useStack_.end() ||
-        useStack_.size() > 64)
+    if (std::find(useStack_.begin(), useStack_.end(), target) != useStack_.end())
         fail(node, QString("<use> of \"%1\" refers back to itself (a reference loop)").arg(href));
+    if (useStack_.size() > 64)
+        fail(node, QString("<use> of \"%1\" ends a chain of more than 64 <use>").arg(href));
     for (const Node* a = &node; a; a = a->parent)
         if (a == target)
             fail(node, QString("<use> of \"%1\" sits inside what it refers to (a reference loop)")
@@ -2080,8 +2099,8 @@ void Reader::readElement(const Node& node, const Context& ctx, ArtId container) 
     }
     if (!renders(node))
         return;
-    if (ctx.depth > 256)
-        fail(node, "elements are nested too deeply");
+    if (ctx.depth > kMaxNesting)  // reached through <use>, which repeats nesting
+        fail(node, QString("elements are nested more than %1 deep").arg(kMaxNesting));
     Context inner = ctx;
     inner.depth = ctx.depth + 1;
     inner.style = computeStyle(node, ctx.style);
@@ -2325,7 +2344,8 @@ DocumentState Reader::read(const QByteArray& data) {
     const std::unique_ptr<Node> root = parseXml(data);
     StyleSheet sheet;
     collectStyleSheets(*root, sheet);
-    cascade(*root, sheet);
+    StyleSheet::Session session;
+    cascade(*root, sheet, session);
     index(*root);
     std::map<const Node*, qint64> sizes;
     std::set<const Node*> open;

@@ -385,7 +385,11 @@ TEST_F(EaselBatch, BadInputIsRefusedAndNothingIsWritten) {
         {"loop.svg", "reference loop"},
         {"unreadable.svg", "broken.png cannot be read"},
         {"font.svg", "the font \"Nowhere Grotesk\" is not installed"},
+        {"deep.svg", "deep.svg:1: elements are nested more than 256 deep"},
     };
+    writeFile(path("deep.svg"), "<svg xmlns=\"http://www.w3.org/2000/svg\">" +
+                                    QByteArray("<g>").repeated(50000) +
+                                    QByteArray("</g>").repeated(50000) + "</svg>");
     writeFile(path("font.svg"),
               "<svg xmlns=\"http://www.w3.org/2000/svg\"><text x=\"5\" y=\"20\" "
               "font-family=\"Nowhere Grotesk\">Hi</text></svg>");
