@@ -524,10 +524,11 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
     }
     const bool committed = label != kNoArt;
     Rect labelExtent;
+    std::optional<PrintBoxes> boxes;
     if (committed) {
         QByteArray dimensions;
         const std::optional<Rect> ready =
-            prepareForPrint(document, label, options, say, &dimensions);
+            prepareForPrint(document, label, options, say, &dimensions, &boxes);
         QByteArray output = capture.finish();
         if (!dimensions.isEmpty()) {
             // Just above the answer, the last line.
@@ -560,7 +561,7 @@ int runBatch(const BatchOptions& options, const QString& pluginsFolder, QTextStr
         format == Format::Svg
             ? writeOutput(document, format, options.output, area, options.dpi, &error)
             : writeOutput(pageOnly(document, page, label), format, options.output, area,
-                          options.dpi, &error);
+                          options.dpi, &error, boxes);
     if (!written) {
         say(error);
         return kExitOutput;

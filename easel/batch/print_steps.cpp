@@ -53,14 +53,15 @@ std::optional<Format> formatOf(const QString& path) {
 }
 
 bool writeOutput(const Document& document, Format format, const QString& path, const Rect& area,
-                 double dpi, QString* error) {
+                 double dpi, QString* error, const std::optional<PrintBoxes>& boxes) {
     switch (format) {
         case Format::Svg:
             return writeSvgFile(document, path, error);
         case Format::Png:
             return writePngFile(document, area, dpi, path, error);
         case Format::Pdf:
-            return writePdfFile(document, area, path, error);
+            return writePdfFile(document, boxes ? printPage(area, *boxes) : area, path, error,
+                                boxes);
     }
     return false;
 }
@@ -83,7 +84,7 @@ bool checkPrintLength(const QString& option, const QString& text, QString* error
 
 std::optional<Rect> prepareForPrint(Document& document, ArtId label, const BatchOptions& options,
                                     const std::function<void(const QString&)>& say,
-                                    QByteArray* dimensionsLine) {
+                                    QByteArray* dimensionsLine, std::optional<PrintBoxes>* boxes) {
     Rect extent;
     bool empty = true;
     // An SVG keeps the whole document and grows its page by itself; measuring the bent art
@@ -109,6 +110,9 @@ std::optional<Rect> prepareForPrint(Document& document, ArtId label, const Batch
     for (const QString& line : print::dimensionsText(cone->figures, units))
         say("  " + line);
     *dimensionsLine = jsonLine(print::dimensionsJson(cone->figures, units));
+    if (boxes)
+        *boxes = PrintBoxes{plugin::sectorBounds(cone->place),
+                            options.bleed.isEmpty() ? 0 : points(options.bleed, units)};
 
     if (cone->figures.overlaps) {
         say(QString("warning: the wrapped label overlaps itself by %1")

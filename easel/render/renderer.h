@@ -103,9 +103,6 @@ QImage renderImage(const Document& document, const Rect& area, double dpi,
 bool writePngFile(const Document& document, const Rect& area, double dpi, const QString& path,
                   QString* error);
 
-// Writes a one-page PDF whose page is `area`, in vector form, whole or not at all.
-bool writePdfFile(const Document& document, const Rect& area, const QString& path, QString* error);
-
 // Encodes `image` as a PNG and writes it whole or not at all. On failure returns false with a
 // message naming the file in `error`.
 bool writePngImage(const QImage& image, const QString& path, QString* error);
