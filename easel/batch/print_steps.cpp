@@ -163,13 +163,17 @@ int runTemplate(const BatchOptions& options, QTextStream& err) {
         say(error);
         return kExitUsage;
     }
-    const Document document = print::cupTemplate(cup, *artboard);
-    // A picture shows the guides too.
+    Document document = print::cupTemplate(cup, *artboard);
+    // A picture of the template is a proof of its guides, so it prints them; the SVG keeps
+    // them from printing once drawn on.
+    const Format format = *formatOf(options.output);
+    if (format != Format::Svg)
+        for (const Layer& l : document.layers())
+            document.layer(l.id)->printed = true;
     const double margin = cup.bleed > 0 ? cup.bleed + 1 : 0;
     const Rect area{artboard->x0 - margin, artboard->y0 - margin, artboard->x1 + margin,
                     artboard->y1 + margin};
-    if (!writeOutput(document, *formatOf(options.output), options.output, area, options.dpi,
-                     &error)) {
+    if (!writeOutput(document, format, options.output, area, options.dpi, &error)) {
         say(error);
         return kExitOutput;
     }

@@ -142,7 +142,7 @@ public:
 
     void drawLayers() {
         for (const Layer& layer : doc_.layers()) {
-            if (layer.visible)
+            if (layer.visible && layer.printed)
                 drawMembers(layer.group);
         }
     }

@@ -17,7 +17,7 @@
 //   around them. Paths and text bend as exact vectors; what cannot (images, gradients, kept
 //   art) bends as a picture resampled through the same meshes at the output's resolution
 //   (a PNG's own, else 300 dpi), clipped to its bent outline.
-// Hidden art, hidden layers, mesh art and an envelope's own mesh draw nothing.
+// Hidden art, hidden and non-printing layers, mesh art and an envelope's own mesh draw nothing.
 //
 // Everything runs on the calling thread; the document must not change while it is drawn.
 

@@ -2269,6 +2269,7 @@ void Reader::readRoot(const Node& root) {
             Layer* l = doc_.layer(id);
             l->visible = !hidden(n);
             l->editable = n.attr(kSodipodiNs, "insensitive") != "true";
+            l->printed = n.attr(kEaselNs, "print") != "no";
             Context inner = ctx;
             inner.style = computeStyle(n, ctx.style);
             if (n.has("transform"))

@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
@@ -419,6 +421,65 @@ TEST_F(EaselPdfPlates, CutContourIsAPlateOfItsOwnOverTheProcessPlates) {
     // The outline's length in pixels: a hairline leaves at least one inked pixel a pixel.
     const double length = 2 * (ref.outer - ref.inner) + ref.angle * (ref.outer + ref.inner);
     EXPECT_GT(double(inked), 0.9 * length * scale) << "the plate holds the whole cut line";
+}
+
+class EaselGuides : public EaselProgram {
+protected:
+    QByteArray readFile(const QString& name) {
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        return f.readAll();
+    }
+
+    // Ghostscript's picture of a PDF, unsmoothed, so that equal pages give equal pixels.
+    QImage rendered(const QString& pdf) {
+        QProcess gs;
+        const QString png = pdf + ".png";
+        gs.start("gs", {"-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=png16m", "-r72",
+                        "-sOutputFile=" + png, pdf});
+        if (!gs.waitForFinished(60000)) {
+            gs.kill();
+            gs.waitForFinished(5000);
+        }
+        EXPECT_EQ(gs.exitCode(), 0) << gs.readAllStandardError().toStdString();
+        return QImage(png);
+    }
+};
+
+// The README's workflow: a template with bleed guides, drawn on (and its guide layer unlocked,
+// as Inkscape lets anyone do), then bent with a cut line and bleed. Neither the job nor the
+// pictures take the guides: the PNG and the PDF are the same as without them.
+TEST_F(EaselGuides, NeverPrintNorBend) {
+    const EaselRun made = run({"--template", "--top", "80mm", "--bottom", "60mm", "--height",
+                               "95mm", "--bleed", "3mm", "--output", path("template.svg")});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    QString svg = QString::fromUtf8(readFile("template.svg"));
+    const QRegularExpression guides(R"(<g [^>]*easel:print="no"[^>]*>.*?</g>)",
+                                    QRegularExpression::DotMatchesEverythingOption);
+    ASSERT_TRUE(svg.contains(guides)) << "a layer marked non-printing";
+    ASSERT_TRUE(svg.contains(R"(inkscape:label="Artwork"/>)"));
+    svg.replace(R"(inkscape:label="Artwork"/>)",
+                R"(inkscape:label="Artwork"><rect x="-100" y="-100" width="1000" height="500" )"
+                R"(fill="#e9c46a"/><rect x="100" y="100" width="200" height="50" fill="#264653"/>)"
+                R"(</g>)");
+    svg.replace(R"( sodipodi:insensitive="true")", "");
+    writeFile("drawn.svg", svg.toUtf8());
+    writeFile("bare.svg", QString(svg).remove(guides).toUtf8());
+
+    for (const char* format : {"png", "pdf"}) {
+        for (const char* input : {"drawn", "bare"}) {
+            const EaselRun r = run({"--batch", path(QString("%1.svg").arg(input)), "--artboard",
+                                    "--top", "80mm", "--bottom", "60mm", "--cut-line", "--bleed",
+                                    "3mm", "--output", path(QString("%1.%2").arg(input, format))});
+            ASSERT_EQ(r.exitCode, 0) << input << "." << format << ": " << r.err.toStdString();
+        }
+    }
+    const QImage drawnPng(path("drawn.png")), barePng(path("bare.png"));
+    ASSERT_FALSE(drawnPng.isNull());
+    EXPECT_TRUE(drawnPng == barePng) << "the PNG shows the guides";
+    const QImage drawnPdf = rendered(path("drawn.pdf")), barePdf = rendered(path("bare.pdf"));
+    ASSERT_FALSE(drawnPdf.isNull());
+    EXPECT_TRUE(drawnPdf == barePdf) << "the PDF shows the guides";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSvgRenderer>
 
 #include <cmath>
 
@@ -407,6 +408,19 @@ TEST_F(EaselPrint, TemplateBleedGuidesAreLockedOutsideTheArtboard) {
             guides = &l;
     ASSERT_NE(guides, nullptr);
     EXPECT_FALSE(guides->editable) << "a job on the artboard leaves the guides alone";
+    EXPECT_FALSE(guides->printed) << "guides never print";
+    // Any viewer shows them: they lie inside the page.
+    QSvgRenderer svg(path("cup.svg"));
+    ASSERT_TRUE(svg.isValid());
+    for (const char* id : {"Trim", "Bleed"}) {
+        const QRectF shown = svg.transformForElement(id).mapRect(svg.boundsOnElement(id));
+        // Written to 1e-9: the bleed guide's stroke meets the page's edge.
+        const QRectF view = svg.viewBoxF().adjusted(-1e-6, -1e-6, 1e-6, 1e-6);
+        EXPECT_TRUE(view.contains(shown))
+            << id << " lies outside the view box: " << shown.x() << "," << shown.y() << " "
+            << shown.width() << "x" << shown.height() << " in " << view.x() << "," << view.y()
+            << " " << view.width() << "x" << view.height();
+    }
     const easel::Rect board = doc.artboards().at(0).bounds;
     EXPECT_EQ(doc.art(guides->group)->members.size(), 2u) << "the trim and the bleed";
     const easel::Rect outline = doc.bounds(guides->group);
