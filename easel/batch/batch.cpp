@@ -92,7 +92,8 @@ QString usageText() {
     return QStringLiteral(
         "Usage: easel --batch INPUT.svg (--select NAME ... | --artboard [N])\n"
         "             [--top LENGTH] [--bottom LENGTH] [--align top|middle|bottom] [--cancel]\n"
-        "             [--cut-line] [--bleed LENGTH] [--strict] [--again] [--any-font]\n"
+        "             [--cut-line] [--bleed LENGTH] [--strict] [--preflight REPORT.json]\n"
+        "             [--again] [--any-font]\n"
         "             --output OUTPUT.svg|.png|.pdf [--dpi N]\n"
         "       easel --template --top LENGTH --bottom LENGTH --height LENGTH [--align EDGE]\n"
         "             [--gap LENGTH] [--bleed LENGTH] --output OUTPUT.svg|.png|.pdf [--dpi N]\n"
@@ -141,11 +142,15 @@ QString usageText() {
         "\n"
         "Ready to print and cut (a committed job always says its sector's dimensions):\n"
         "  --cut-line       add a layer \"CutContour\" with the sector's outline as one closed\n"
-        "                   path, a 0.25 pt hairline in 100% magenta\n"
+        "                   path, a 0.25 pt hairline in 100% magenta (in a PDF, the overprinting\n"
+        "                   spot colour CutContour)\n"
         "  --bleed LENGTH   let the art beyond the label's edges show this far all round, and\n"
         "                   clip it there\n"
-        "  --strict         refuse a label that overlaps itself (exit code 1, nothing written)\n"
-        "                   instead of warning about it\n"
+        "  --strict         refuse a label with any warning (exit code 1, nothing written)\n"
+        "                   instead of warning: it overlaps itself, a picture prints below\n"
+        "                   300 ppi, or the art stops short of the bleed\n"
+        "  --preflight REPORT.json\n"
+        "                   write the warnings as JSON\n"
         "\n"
         "--template writes an empty artboard that a job on the same cup bends to fit it\n"
         "exactly: as high as the cup's side and as wide as the fitted circumference.\n"
@@ -223,6 +228,12 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
             (arg == QLatin1String("--bleed") ? b.bleed
              : arg == QLatin1String("--gap") ? b.gap
                                              : b.height) = text.trimmed();
+        } else if (arg == QLatin1String("--preflight")) {
+            if (!value(&b.preflight) || b.preflight.isEmpty())
+                return fail("--preflight needs the name of a JSON file for the report");
+            if (QFileInfo(b.preflight).suffix().toLower() != QLatin1String("json"))
+                return fail(QString("--preflight writes JSON: its file must end in .json, not %1")
+                                .arg(b.preflight));
         } else if (arg == QLatin1String("--again") && flag()) {
             b.again = true;
         } else if (arg == QLatin1String("--any-font") && flag()) {
@@ -323,6 +334,8 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
             return fail("--template needs the cup's --top, --bottom and --height");
         if (!b.mockup.file.isEmpty())
             return fail("--mockup pictures a job's label: it belongs to --batch");
+        if (!b.preflight.isEmpty())
+            return fail("--preflight checks a job's label: it belongs to --batch");
         return outputChecked("the template");
     }
     if (!b.height.isEmpty() || !b.gap.isEmpty())

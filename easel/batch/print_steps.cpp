@@ -7,10 +7,12 @@
 
 #include "cup_template.h"
 #include "label_print.h"
+#include "preflight.h"
 #include "print_length.h"
 #include "renderer.h"
 #include "svg.h"
 #include "svg_common.h"
+#include "whole_file.h"
 
 namespace easel {
 
@@ -37,6 +39,41 @@ fxpipe::eAlignment alignmentOf(const QString& align) {
     if (align == QLatin1String("bottom"))
         return fxpipe::Bottom;
     return fxpipe::Top;
+}
+
+// Says every warning, writes the --preflight report, and returns false when --strict refuses
+// the label or the report cannot be written (after saying why).
+bool preflight(const Document& document, ArtId label, const print::LabelCone& cone,
+               const BatchOptions& options, const std::function<void(const QString&)>& say) {
+    const int16_t units = document.rulerUnits();
+    std::vector<PreflightWarning> warnings;
+    if (cone.figures.overlaps) {
+        const double overlap = cone.figures.overlap;
+        warnings.push_back(
+            {QString("the wrapped label overlaps itself by %1")
+                 .arg(print::describeLength(overlap, units)),
+             QJsonObject{{"kind", "overlap"}, {"overlap", print::lengthJson(overlap, units)}}});
+    }
+    const double bleed = options.bleed.isEmpty() ? 0 : points(options.bleed, units);
+    for (PreflightWarning& w : preflightLabel(document, label, cone, bleed))
+        warnings.push_back(std::move(w));
+    for (const PreflightWarning& w : warnings)
+        say("warning: " + w.message);
+    if (!options.preflight.isEmpty()) {
+        QString error;
+        const QByteArray report = QJsonDocument(preflightReport(warnings)).toJson();
+        if (!writeWholeFile(options.preflight, report, &error)) {
+            say(error + "; nothing written");
+            return false;
+        }
+    }
+    if (options.strict && !warnings.empty()) {
+        say(cone.figures.overlaps && warnings.size() == 1
+                ? QStringLiteral("--strict refuses an overlapping label; nothing written")
+                : QStringLiteral("--strict refuses a label with warnings; nothing written"));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -114,14 +151,8 @@ std::optional<Rect> prepareForPrint(Document& document, ArtId label, const Batch
         *boxes = PrintBoxes{plugin::sectorBounds(cone->place),
                             options.bleed.isEmpty() ? 0 : points(options.bleed, units)};
 
-    if (cone->figures.overlaps) {
-        say(QString("warning: the wrapped label overlaps itself by %1")
-                .arg(print::describeLength(cone->figures.overlap, units)));
-        if (options.strict) {
-            say("--strict refuses an overlapping label; nothing written");
-            return std::nullopt;
-        }
-    }
+    if (!preflight(document, label, *cone, options, say))
+        return std::nullopt;
     if (options.bleed.isEmpty()) {
         show(label);
     } else {
