@@ -226,6 +226,52 @@ bool separate(const QString& pdf, const QString& folder, int dpi, QString* why) 
     return gs.exitStatus() == QProcess::NormalExit && gs.exitCode() == 0;
 }
 
+// The cut line's marked content is the layer CutContour, stroked in full tint of a Separation
+// named CutContour with a 100% magenta alternate, overprinting.
+void expectSpotColourLayer(QPDF& pdf, QPDFPageObjectHelper& page, const CutLine& cut) {
+    QPDFObjectHandle resources = page.getAttribute("/Resources", false);
+    QPDFObjectHandle group = resources.getKey("/Properties").getKey(cut.group);
+    EXPECT_EQ(group.getKey("/Type").getName(), "/OCG");
+    EXPECT_EQ(group.getKey("/Name").getUTF8Value(), "CutContour");
+    bool listed = false;
+    for (QPDFObjectHandle& g : pdf.getRoot().getKey("/OCProperties").getKey("/OCGs").aitems())
+        listed = listed || g.getObjGen() == group.getObjGen();
+    EXPECT_TRUE(listed) << "the layer is one of the document's";
+
+    QPDFObjectHandle space = resources.getKey("/ColorSpace").getKey(cut.colourSpace);
+    ASSERT_TRUE(space.isArray());
+    EXPECT_EQ(space.getArrayItem(0).getName(), "/Separation");
+    EXPECT_EQ(space.getArrayItem(1).getName(), "/CutContour");
+    EXPECT_EQ(space.getArrayItem(2).getName(), "/DeviceCMYK");
+    std::vector<double> full;
+    for (QPDFObjectHandle& v : space.getArrayItem(3).getKey("/C1").aitems())
+        full.push_back(v.getNumericValue());
+    EXPECT_EQ(full, (std::vector<double>{0, 1, 0, 0})) << "100% magenta as the alternate";
+    EXPECT_EQ(cut.tint, std::vector<double>{1});
+    QPDFObjectHandle state = resources.getKey("/ExtGState").getKey(cut.state);
+    EXPECT_TRUE(state.getKey("/OP").getBoolValue());
+    EXPECT_TRUE(state.getKey("/op").getBoolValue());
+    EXPECT_EQ(state.getKey("/OPM").getIntValue(), 1);
+}
+
+// The ends of the arc pieces, one list for each run of them between straight sides.
+std::vector<std::vector<Point>> arcRuns(const CutLine& cut) {
+    std::vector<std::vector<Point>> arcs(1);
+    for (const auto& curve : cut.curves) {
+        if (straight(curve)) {
+            if (!arcs.back().empty())
+                arcs.emplace_back();
+            continue;
+        }
+        if (arcs.back().empty())
+            arcs.back().push_back(curve[0]);
+        arcs.back().push_back(curve[3]);
+    }
+    if (arcs.back().empty())
+        arcs.pop_back();
+    return arcs;
+}
+
 struct PdfCase {
     const char* name;
     double top, bottom;    // mm
@@ -287,48 +333,14 @@ TEST_P(EaselPdf, PageBoxesAndCutLineAreExact) {
     page.pipeContents(&sink);
     const CutLine cut = readCutLine(content);
     ASSERT_FALSE(cut.group.empty()) << "no optional content section";
-    QPDFObjectHandle resources = page.getAttribute("/Resources", false);
-    QPDFObjectHandle group = resources.getKey("/Properties").getKey(cut.group);
-    EXPECT_EQ(group.getKey("/Type").getName(), "/OCG");
-    EXPECT_EQ(group.getKey("/Name").getUTF8Value(), "CutContour");
-    bool listed = false;
-    for (QPDFObjectHandle& g : pdf.getRoot().getKey("/OCProperties").getKey("/OCGs").aitems())
-        listed = listed || g.getObjGen() == group.getObjGen();
-    EXPECT_TRUE(listed) << "the layer is one of the document's";
-
-    QPDFObjectHandle space = resources.getKey("/ColorSpace").getKey(cut.colourSpace);
-    ASSERT_TRUE(space.isArray());
-    EXPECT_EQ(space.getArrayItem(0).getName(), "/Separation");
-    EXPECT_EQ(space.getArrayItem(1).getName(), "/CutContour");
-    EXPECT_EQ(space.getArrayItem(2).getName(), "/DeviceCMYK");
-    std::vector<double> full;
-    for (QPDFObjectHandle& v : space.getArrayItem(3).getKey("/C1").aitems())
-        full.push_back(v.getNumericValue());
-    EXPECT_EQ(full, (std::vector<double>{0, 1, 0, 0})) << "100% magenta as the alternate";
-    EXPECT_EQ(cut.tint, std::vector<double>{1});
-    QPDFObjectHandle state = resources.getKey("/ExtGState").getKey(cut.state);
-    EXPECT_TRUE(state.getKey("/OP").getBoolValue());
-    EXPECT_TRUE(state.getKey("/op").getBoolValue());
-    EXPECT_EQ(state.getKey("/OPM").getIntValue(), 1);
+    expectSpotColourLayer(pdf, page, cut);
 
     // Two runs of arc pieces between two straight sides, back where it began.
     ASSERT_TRUE(cut.stroked);
     ASSERT_GE(cut.curves.size(), 4u);
     const Point start = cut.curves.front()[0], end = cut.curves.back()[3];
     EXPECT_NEAR(std::hypot(start.x - end.x, start.y - end.y), 0, 1e-6) << "one closed path";
-    std::vector<std::vector<Point>> arcs(1);
-    for (const auto& curve : cut.curves) {
-        if (straight(curve)) {
-            if (!arcs.back().empty())
-                arcs.emplace_back();
-            continue;
-        }
-        if (arcs.back().empty())
-            arcs.back().push_back(curve[0]);
-        arcs.back().push_back(curve[3]);
-    }
-    if (arcs.back().empty())
-        arcs.pop_back();
+    const std::vector<std::vector<Point>> arcs = arcRuns(cut);
     ASSERT_EQ(arcs.size(), 2u) << "two arcs";
     Point centre[2];
     double radius[2];
