@@ -307,6 +307,13 @@ TEST_P(EaselPdf, PageBoxesAndCutLineAreExact) {
         test::referenceSector(c.top * kMm, c.bottom * kMm, c.fit, R.x0, R.y0, R.x1, R.y1);
     const easel::Rect extent = extentOf(ref);
 
+    // qpdf's own check: every object parses, every stream decodes.
+    QProcess check;
+    check.start("qpdf", {"--check", path("out.pdf")});
+    ASSERT_TRUE(check.waitForFinished(60000)) << check.errorString().toStdString();
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString()
+                                   << check.readAllStandardError().toStdString();
+
     QPDF pdf;
     pdf.processFile(path("out.pdf").toStdString().c_str());
     std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
