@@ -23,9 +23,28 @@ QSize pixelSize(const Art& art) {
     return reader.size();
 }
 
-// The lower of a picture's two resolutions at the size it is drawn in the document: fitted
-// into its frame by preserveAspectRatio, then mapped by its transform.
-double picturePpi(const Art& art, const QSize& pixels) {
+// How far bending the label stretches it across, at most, between flat heights y0 and y1:
+// each rim's circle over the circle the width is fitted to, the radius running linearly from
+// the bottom edge to the top edge along the cone's side (1 for a flat label).
+double worstStretch(const print::LabelCone& cone, double y0, double y1) {
+    const plugin::SectorPlace& place = cone.place;
+    if (place.flat)
+        return 1;
+    const plugin::Rect R = cone.record.label.normalised();
+    const double top = place.downward ? place.innerRadius : place.outerRadius;
+    const double bottom = place.downward ? place.outerRadius : place.innerRadius;
+    const double fitted = plugin::fittedRadius(cone.record.params.alignment, top, bottom);
+    if (!(fitted > 0) || !(R.height() > 0))
+        return 1;
+    auto radiusAt = [&](double y) {
+        return bottom + std::clamp((y - R.y0) / R.height(), 0.0, 1.0) * (top - bottom);
+    };
+    return std::max(radiusAt(y0), radiusAt(y1)) / fitted;
+}
+
+// The lower of a picture's two resolutions at the size it prints: fitted into its frame by
+// preserveAspectRatio, mapped by its transform, then stretched across by the bend.
+double picturePpi(const Art& art, const QSize& pixels, const print::LabelCone& cone) {
     const double fw = art.frame.width(), fh = art.frame.height();
     double sx = fw / pixels.width(), sy = fh / pixels.height();  // frame units a pixel
     const QString aspect = art.aspect.simplified();
@@ -33,12 +52,15 @@ double picturePpi(const Art& art, const QSize& pixels) {
         sx = sy = aspect.contains(QLatin1String("slice")) ? std::max(sx, sy) : std::min(sx, sy);
     }
     const QTransform& m = art.toDocument;
-    const double across = std::hypot(m.m11(), m.m12()) * sx;  // points a pixel
+    const QRectF placed = m.mapRect(art.frame);
+    const double across = std::hypot(m.m11(), m.m12()) * sx *  // points a pixel
+                          worstStretch(cone, placed.top(), placed.bottom());
     const double down = std::hypot(m.m21(), m.m22()) * sy;
     return 72 / std::max(across, down);
 }
 
-void checkPictures(const Document& document, ArtId id, std::vector<PreflightWarning>& out) {
+void checkPictures(const Document& document, ArtId id, const print::LabelCone& cone,
+                   std::vector<PreflightWarning>& out) {
     const Art* art = document.art(id);
     if (!art || art->hidden)
         return;
@@ -46,7 +68,7 @@ void checkPictures(const Document& document, ArtId id, std::vector<PreflightWarn
         const QSize pixels = pixelSize(*art);
         if (pixels.isEmpty() || art->frame.isEmpty())
             return;
-        const double ppi = picturePpi(*art, pixels);
+        const double ppi = picturePpi(*art, pixels, cone);
         if (ppi < kPrintPpi - 0.5) {
             const QString name = art->name.isEmpty() ? QStringLiteral("(unnamed)") : art->name;
             QJsonObject o{{"kind", "resolution"},
@@ -65,9 +87,9 @@ void checkPictures(const Document& document, ArtId id, std::vector<PreflightWarn
         return;
     }
     if (art->type == ArtType::Envelope)
-        checkPictures(document, art->contents, out);
+        checkPictures(document, art->contents, cone, out);
     for (ArtId m : art->members)
-        checkPictures(document, m, out);
+        checkPictures(document, m, cone, out);
 }
 
 void checkBleed(const Document& document, const Art& envelope, const print::LabelCone& cone,
@@ -107,7 +129,7 @@ std::vector<PreflightWarning> preflightLabel(const Document& document, ArtId env
     const Art* e = document.art(envelope);
     if (!e || e->type != ArtType::Envelope)
         return out;
-    checkPictures(document, e->contents, out);
+    checkPictures(document, e->contents, cone, out);
     if (bleed > 0)
         checkBleed(document, *e, cone, bleed, out);
     return out;

@@ -24,8 +24,10 @@ struct PreflightWarning {
 };
 
 // Checks the art the label `envelope` bends (on the calling thread; the document is only
-// read). A picture's resolution is taken at its size inside the label before bending; `bleed`
-// (points, 0 for none) is what each edge's art must reach beyond the label.
+// read). A picture's resolution is taken at its printed size: its size in the flat label,
+// stretched across as far as the bend stretches the label where the picture lies (nested
+// envelopes inside the label are not counted). `bleed` (points, 0 for none) is what each
+// edge's art must reach beyond the label.
 std::vector<PreflightWarning> preflightLabel(const Document& document, ArtId envelope,
                                              const print::LabelCone& cone, double bleed);
 

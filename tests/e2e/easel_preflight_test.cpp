@@ -103,6 +103,26 @@ TEST_F(EaselPreflight, StrictRefusesAnyWarningButWritesTheReport) {
     EXPECT_EQ(reportedWarnings().size(), 1) << "the coarse picture alone";
 }
 
+// Fitted to its bottom rim, an 80/60 mm cup's label is stretched across toward its top: by
+// 1 + (50 / 60) (80 / 60 - 1) at the top of the pictures, 10 mm below the top edge. Both
+// print below 300 ppi: "medium" (304.8 ppi flat) at 238.5, "fine" (381 ppi flat) at 298.2.
+TEST_F(EaselPreflight, APictureStretchedByTheBendIsTakenAtItsPrintedSize) {
+    writeFile("label.svg", drawing(false, false));
+    const EaselRun r = job({"--align", "bottom", "--preflight", path("report.json")});
+    ASSERT_TRUE(r.finished);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonArray warnings = reportedWarnings();
+    ASSERT_EQ(warnings.size(), 2) << QJsonDocument(warnings).toJson().toStdString();
+    const double stretch = 1 + 50.0 / 60 * (80.0 / 60 - 1);
+    const double flatPpi[] = {480 / (40 / 25.4), 600 / (40 / 25.4)};
+    const char* names[] = {"medium", "fine"};
+    for (int k = 0; k < 2; ++k) {
+        const QJsonObject w = warnings[k].toObject();
+        EXPECT_EQ(w.value("art").toString(), names[k]);
+        EXPECT_NEAR(w.value("ppi").toDouble(), flatPpi[k] / stretch, 0.2) << names[k];
+    }
+}
+
 // 480 x 360 pixels in 40 x 30 mm is 304.8 ppi; the bleed is met everywhere.
 TEST_F(EaselPreflight, AClean300PpiLabelPassesStrict) {
     writeFile("label.svg", drawing(false, false));
