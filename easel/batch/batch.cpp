@@ -176,11 +176,15 @@ QString usageText() {
         "\n"
         "Ready to print and cut (a committed job always says its sector's dimensions):\n"
         "  --cut-line       add a layer \"CutContour\" with the sector's outline as one closed\n"
-        "                   path, a 0.25 pt hairline in 100% magenta\n"
+        "                   path, a 0.25 pt hairline in 100% magenta (in a PDF, the overprinting\n"
+        "                   spot colour CutContour)\n"
         "  --bleed LENGTH   let the art beyond the label's edges show this far all round, and\n"
         "                   clip it there\n"
-        "  --strict         refuse a label that overlaps itself (exit code 1, nothing written)\n"
-        "                   instead of warning about it\n"
+        "  --strict         refuse a label with any warning (exit code 1, nothing written)\n"
+        "                   instead of warning: it overlaps itself, a picture prints below\n"
+        "                   300 ppi, or the art stops short of the bleed\n"
+        "  --preflight REPORT.json\n"
+        "                   write the warnings as JSON\n"
         "\n"
         "--template writes an empty artboard that a job on the same cup bends to fit it\n"
         "exactly: as high as the cup's side and as wide as the fitted circumference.\n"
@@ -198,7 +202,7 @@ QString usageText() {
         "the line above it.\n"
         "\n"
         "Exit codes: 0 the label was made and written; 1 the job was cancelled or refused, or\n"
-        "--strict refused an overlapping label; 2 bad arguments (also --output naming the\n"
+        "--strict refused a label with warnings; 2 bad arguments (also --output naming the\n"
         "input without --in-place); 3 the input cannot be read, lacks the named art or\n"
         "artboard, already holds a bent label (without --again) or asks for a font that is not\n"
         "installed (without --any-font); 4 no plug-in or menu command; 5 the output cannot be\n"
@@ -272,6 +276,12 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
             (arg == QLatin1String("--bleed") ? b.bleed
              : arg == QLatin1String("--gap") ? b.gap
                                              : b.height) = text.trimmed();
+        } else if (arg == QLatin1String("--preflight")) {
+            if (!value(&b.preflight) || b.preflight.isEmpty())
+                return fail("--preflight needs the name of a JSON file for the report");
+            if (QFileInfo(b.preflight).suffix().toLower() != QLatin1String("json"))
+                return fail(QString("--preflight writes JSON: its file must end in .json, not %1")
+                                .arg(b.preflight));
         } else if (arg == QLatin1String("--again") && flag()) {
             b.again = true;
         } else if (arg == QLatin1String("--any-font") && flag()) {
@@ -376,6 +386,8 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
             return fail("--template needs the cup's --top, --bottom and --height");
         if (!b.mockup.file.isEmpty())
             return fail("--mockup pictures a job's label: it belongs to --batch");
+        if (!b.preflight.isEmpty())
+            return fail("--preflight checks a job's label: it belongs to --batch");
         return outputChecked("the template");
     }
     if (!b.height.isEmpty() || !b.gap.isEmpty())
@@ -472,17 +484,18 @@ int finishJob(Document& document, ArtId label, const BatchOptions& options,
         return code;
     };
     Rect labelExtent;
+    std::optional<PrintBoxes> boxes;
     if (committed) {
         QByteArray dimensions;
         const std::optional<Rect> ready =
-            prepareForPrint(document, label, options, say, &dimensions);
+            prepareForPrint(document, label, options, say, &dimensions, &boxes);
         if (!dimensions.isEmpty()) {
             // Just above the answer, the last line.
             const int last = json.lastIndexOf('\n', json.size() - 2) + 1;
             json.insert(last, dimensions + '\n');
         }
         if (!ready)
-            return end(kExitNotCommitted, "--strict refuses an overlapping label");
+            return end(kExitNotCommitted, "--strict refuses a label with warnings");
         labelExtent = *ready;
     }
     if (!committed && !options.cancel) {
@@ -509,7 +522,7 @@ int finishJob(Document& document, ArtId label, const BatchOptions& options,
                              ? writeOutput(document, format, options.output, area, options.dpi,
                                            options.background, &error)
                              : writeOutput(pageOnly(document, page, label), format, options.output,
-                                           area, options.dpi, options.background, &error);
+                                           area, options.dpi, options.background, &error, boxes);
     if (!written) {
         say(error);
         return end(kExitOutput, error);

@@ -66,7 +66,8 @@ struct BatchOptions {
     // Print production (checked lengths as typed, empty when not given).
     bool cutLine = false;  // add the "CutContour" layer
     QString bleed;         // let the art show this far beyond the label's edges
-    bool strict = false;   // refuse an overlapping label
+    bool strict = false;   // refuse a label with any warning (overlap, preflight)
+    QString preflight;     // where the preflight report goes (JSON); empty for none
     QString height;        // --template: the cup's vertical height
     QString gap;           // --template: left bare at the seam
     MockupOptions mockup;  // a picture of the label on its container, beside the output

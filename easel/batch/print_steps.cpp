@@ -7,10 +7,12 @@
 
 #include "cup_template.h"
 #include "label_print.h"
+#include "preflight.h"
 #include "print_length.h"
 #include "renderer.h"
 #include "svg.h"
 #include "svg_common.h"
+#include "whole_file.h"
 
 namespace easel {
 
@@ -39,6 +41,41 @@ fxpipe::eAlignment alignmentOf(const QString& align) {
     return fxpipe::Top;
 }
 
+// Says every warning, writes the --preflight report, and returns false when --strict refuses
+// the label or the report cannot be written (after saying why).
+bool preflight(const Document& document, ArtId label, const print::LabelCone& cone,
+               const BatchOptions& options, const std::function<void(const QString&)>& say) {
+    const int16_t units = document.rulerUnits();
+    std::vector<PreflightWarning> warnings;
+    if (cone.figures.overlaps) {
+        const double overlap = cone.figures.overlap;
+        warnings.push_back(
+            {QString("the wrapped label overlaps itself by %1")
+                 .arg(print::describeLength(overlap, units)),
+             QJsonObject{{"kind", "overlap"}, {"overlap", print::lengthJson(overlap, units)}}});
+    }
+    const double bleed = options.bleed.isEmpty() ? 0 : points(options.bleed, units);
+    for (PreflightWarning& w : preflightLabel(document, label, cone, bleed))
+        warnings.push_back(std::move(w));
+    for (const PreflightWarning& w : warnings)
+        say("warning: " + w.message);
+    if (!options.preflight.isEmpty()) {
+        QString error;
+        const QByteArray report = QJsonDocument(preflightReport(warnings)).toJson();
+        if (!writeWholeFile(options.preflight, report, &error)) {
+            say(error + "; nothing written");
+            return false;
+        }
+    }
+    if (options.strict && !warnings.empty()) {
+        say(cone.figures.overlaps && warnings.size() == 1
+                ? QStringLiteral("--strict refuses an overlapping label; nothing written")
+                : QStringLiteral("--strict refuses a label with warnings; nothing written"));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<Format> formatOf(const QString& path) {
@@ -53,7 +90,8 @@ std::optional<Format> formatOf(const QString& path) {
 }
 
 bool writeOutput(const Document& document, Format format, const QString& path, const Rect& area,
-                 double dpi, const QString& background, QString* error) {
+                 double dpi, const QString& background, QString* error,
+                 const std::optional<PrintBoxes>& boxes) {
     switch (format) {
         case Format::Svg:
             return writeSvgFile(document, path, error);
@@ -62,7 +100,8 @@ bool writeOutput(const Document& document, Format format, const QString& path, c
                 document, area, dpi, path, error,
                 background.isEmpty() ? QColor(Qt::transparent) : QColor(background));
         case Format::Pdf:
-            return writePdfFile(document, area, path, error);
+            return writePdfFile(document, boxes ? printPage(area, *boxes) : area, path, error,
+                                boxes);
     }
     return false;
 }
@@ -85,7 +124,7 @@ bool checkPrintLength(const QString& option, const QString& text, QString* error
 
 std::optional<Rect> prepareForPrint(Document& document, ArtId label, const BatchOptions& options,
                                     const std::function<void(const QString&)>& say,
-                                    QByteArray* dimensionsLine) {
+                                    QByteArray* dimensionsLine, std::optional<PrintBoxes>* boxes) {
     Rect extent;
     bool empty = true;
     // An SVG keeps the whole document and grows its page by itself; measuring the bent art
@@ -111,15 +150,12 @@ std::optional<Rect> prepareForPrint(Document& document, ArtId label, const Batch
     for (const QString& line : print::dimensionsText(cone->figures, units))
         say("  " + line);
     *dimensionsLine = jsonLine(print::dimensionsJson(cone->figures, units));
+    if (boxes)
+        *boxes = PrintBoxes{plugin::sectorBounds(cone->place),
+                            options.bleed.isEmpty() ? 0 : points(options.bleed, units)};
 
-    if (cone->figures.overlaps) {
-        say(QString("warning: the wrapped label overlaps itself by %1")
-                .arg(print::describeLength(cone->figures.overlap, units)));
-        if (options.strict) {
-            say("--strict refuses an overlapping label; nothing written");
-            return std::nullopt;
-        }
-    }
+    if (!preflight(document, label, *cone, options, say))
+        return std::nullopt;
     if (options.bleed.isEmpty()) {
         show(label);
     } else {
@@ -161,13 +197,18 @@ int runTemplate(const BatchOptions& options, QTextStream& err) {
         say(error);
         return kExitUsage;
     }
-    const Document document = print::cupTemplate(cup, *artboard);
-    // A picture shows the guides too.
+    Document document = print::cupTemplate(cup, *artboard);
+    // A picture of the template is a proof of its guides, so it prints them; the SVG keeps
+    // them from printing once drawn on.
+    const Format format = *formatOf(options.output);
+    if (format != Format::Svg)
+        for (const Layer& l : document.layers())
+            document.layer(l.id)->printed = true;
     const double margin = cup.bleed > 0 ? cup.bleed + 1 : 0;
     const Rect area{artboard->x0 - margin, artboard->y0 - margin, artboard->x1 + margin,
                     artboard->y1 + margin};
-    if (!writeOutput(document, *formatOf(options.output), options.output, area, options.dpi,
-                     options.background, &error)) {
+    if (!writeOutput(document, format, options.output, area, options.dpi, options.background,
+                     &error)) {
         say(error);
         return kExitOutput;
     }

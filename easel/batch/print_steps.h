@@ -13,6 +13,7 @@
 
 #include "batch.h"
 #include "document.h"
+#include "print_pdf.h"
 
 namespace easel {
 
@@ -21,10 +22,12 @@ enum class Format { Svg, Png, Pdf };
 std::optional<Format> formatOf(const QString& path);
 
 // Writes `document` as `format`: an SVG holds the whole document, a PNG (at `dpi`, on the
-// colour `background` names, transparent when it is empty) or PDF is a picture of `area`. On
+// colour `background` names, transparent when it is empty) or PDF is a picture of `area`. A
+// PDF with `boxes` gets its trim and bleed boxes, on the page printPage makes of `area`. On
 // failure returns false with a message for the user in `error`.
 bool writeOutput(const Document& document, Format format, const QString& path, const Rect& area,
-                 double dpi, const QString& background, QString* error);
+                 double dpi, const QString& background, QString* error,
+                 const std::optional<PrintBoxes>& boxes = std::nullopt);
 
 // Checks the value of --bleed, --gap or --height: a length greater than zero. On failure
 // returns false with a message for the user in `error`.
@@ -35,10 +38,12 @@ bool checkPrintLength(const QString& option, const QString& text, QString* error
 // the label (the bent art as far as it shows, the cut line, the whole bleed; for SVG output only
 // the bleed), or nothing when
 // --strict refuses an overlapping label, after saying why. `dimensionsLine` gets the
-// dimensions as one line of JSON.
+// dimensions as one line of JSON, and `boxes` the sector's extent and the bleed when the label
+// carries its cone.
 std::optional<Rect> prepareForPrint(Document& document, ArtId label, const BatchOptions& options,
                                     const std::function<void(const QString&)>& say,
-                                    QByteArray* dimensionsLine);
+                                    QByteArray* dimensionsLine,
+                                    std::optional<PrintBoxes>* boxes = nullptr);
 
 // `easel --template`: writes the cup's empty template and returns the exit code.
 int runTemplate(const BatchOptions& options, QTextStream& err);

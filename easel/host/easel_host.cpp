@@ -499,7 +499,9 @@ Error EaselHost::getLayerEditable(LayerHandle layer, bool* editable) {
     const Layer* l = findLayer(layer, &e);
     if (!l)
         return e;
-    *editable = l->editable;
+    // A non-printing layer holds guides, never art to work on: like an editor's template layer,
+    // it is locked to plug-ins whatever the window lets the user do with it.
+    *editable = l->editable && l->printed;
     return kNoError;
 }
 

@@ -50,7 +50,7 @@ bool operator==(const DocumentState& a, const DocumentState& b) {
     for (size_t i = 0; i < a.layers.size(); ++i) {
         const Layer &x = a.layers[i], &y = b.layers[i];
         if (x.id != y.id || x.name != y.name || x.visible != y.visible ||
-            x.editable != y.editable || x.group != y.group)
+            x.editable != y.editable || x.printed != y.printed || x.group != y.group)
             return false;
     }
     for (size_t i = 0; i < a.artboards.size(); ++i) {

@@ -155,6 +155,9 @@ struct Layer {
     QString name;
     bool visible = true;
     bool editable = true;
+    // False for guides: the window and the SVG show them, but pictures (PNG, PDF) leave them
+    // out, and plug-ins see the layer as locked, so that no job gathers them.
+    bool printed = true;
     ArtId group = kNoArt;  // the top group holding the layer's art
 };
 

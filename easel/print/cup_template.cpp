@@ -33,7 +33,8 @@ Document cupTemplate(const CupMeasurements& cup, const Rect& artboard) {
     doc.setActiveArtboard(0);
     if (cup.bleed > 0) {
         // The trim (the artboard's edge, where the cut line will run once bent) and the bleed
-        // around it, in a locked layer that a job on the artboard leaves out.
+        // around it, in a locked, non-printing layer: a job on the artboard leaves it out and
+        // pictures do not show it.
         const LayerId guides = doc.addLayer(QStringLiteral("Bleed Guides"));
         auto guide = [&](const QString& name, double grow, const plugin::host::Color& colour) {
             Art outline;
@@ -53,6 +54,7 @@ Document cupTemplate(const CupMeasurements& cup, const Rect& artboard) {
         guide(QStringLiteral("Trim"), 0, {plugin::host::ColorKind::Rgb, 0.6, 0.6, 0.6});
         guide(QStringLiteral("Bleed"), cup.bleed, {plugin::host::ColorKind::Rgb, 0, 0.68, 0.94});
         doc.layer(guides)->editable = false;
+        doc.layer(guides)->printed = false;
     }
     doc.addLayer(QStringLiteral("Artwork"));
     return doc;

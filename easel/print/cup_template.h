@@ -27,8 +27,9 @@ struct CupMeasurements {
 std::optional<Rect> templateArtboard(const CupMeasurements& cup, QString* error);
 
 // A document with that one artboard at the origin, an empty layer "Artwork" to draw on and,
-// with bleed, a locked layer "Bleed Guides" holding the artboard's outline ("Trim") and that
-// outline grown by the bleed ("Bleed"); locked, so that a job on the artboard leaves it out.
+// with bleed, a locked, non-printing layer "Bleed Guides" holding the artboard's outline
+// ("Trim") and that outline grown by the bleed ("Bleed"), which no job gathers and no picture
+// shows.
 Document cupTemplate(const CupMeasurements& cup, const Rect& artboard);
 
 }  // namespace easel::print

@@ -188,6 +188,12 @@ void layHingedMesh(Document& doc, ArtId envelopeId, const LabelCone& cone) {
     meshArt->mesh = mesh;
 }
 
+QString number(double v) {
+    return QString::number(v, 'f', 2);
+}
+
+}  // namespace
+
 QJsonObject lengthJson(double points, int16_t rulerUnits) {
     QJsonObject o;
     const QString unit = rulerUnitShortName(rulerUnits);
@@ -195,12 +201,6 @@ QJsonObject lengthJson(double points, int16_t rulerUnits) {
     o.insert(QStringLiteral("pt"), points);
     return o;
 }
-
-QString number(double v) {
-    return QString::number(v, 'f', 2);
-}
-
-}  // namespace
 
 std::set<ArtId> labelEnvelopes(const Document& document) {
     std::set<ArtId> found;

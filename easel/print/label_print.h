@@ -59,6 +59,9 @@ ArtId addBleed(Document& document, ArtId envelope, const LabelCone& cone, double
 // A length for people: "120.30 mm (341.01 pt)", or "341.01 pt" when the document is in points.
 QString describeLength(double points, int16_t rulerUnits);
 
+// A length as JSON: {"<the document's unit>": value, "pt": value}.
+QJsonObject lengthJson(double points, int16_t rulerUnits);
+
 // The sector's dimensions, one line each, in words.
 QStringList dimensionsText(const plugin::SectorFigures& figures, int16_t rulerUnits);
 

@@ -2,10 +2,8 @@
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <QPageSize>
 #include <QPainter>
 #include <QPainterPathStroker>
-#include <QPdfWriter>
 
 #include <cmath>
 #include <deque>
@@ -144,7 +142,7 @@ public:
 
     void drawLayers() {
         for (const Layer& layer : doc_.layers()) {
-            if (layer.visible)
+            if (layer.visible && layer.printed)
                 drawMembers(layer.group);
         }
     }
@@ -728,35 +726,6 @@ bool writePngImage(const QImage& image, const QString& path, QString* error) {
         return false;
     }
     return writeWholeFile(path, png, error);
-}
-
-bool writePdfFile(const Document& document, const Rect& area, const QString& path, QString* error) {
-    auto fail = [&](const QString& why) {
-        if (error)
-            *error = QString("%1: cannot write: %2").arg(path, why);
-        return false;
-    };
-    // QPdfWriter reports no failed write of its own, so the PDF is made in memory and saved
-    // whole, like every other file.
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter pdf(&buffer);
-        pdf.setCreator(QStringLiteral("Easel"));
-        pdf.setTitle(QFileInfo(path).completeBaseName());
-        pdf.setResolution(1200);
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setPageSize(QPageSize(QSizeF(area.width(), area.height()), QPageSize::Point, QString(),
-                                  QPageSize::ExactMatch));
-        QPainter painter;
-        if (!painter.begin(&pdf))
-            return fail("the PDF could not be started");
-        painter.setTransform(areaToDevice(area, QSizeF(pdf.width(), pdf.height())));
-        renderDocument(document, painter);
-        painter.end();
-    }
-    return writeWholeFile(path, bytes, error);
 }
 
 }  // namespace easel

@@ -17,7 +17,7 @@
 //   around them. Paths and text bend as exact vectors; what cannot (images, gradients, kept
 //   art) bends as a picture resampled through the same meshes at the output's resolution
 //   (a PNG's own, else 300 dpi), clipped to its bent outline.
-// Hidden art, hidden layers, mesh art and an envelope's own mesh draw nothing.
+// Hidden art, hidden and non-printing layers, mesh art and an envelope's own mesh draw nothing.
 //
 // Everything runs on the calling thread; the document must not change while it is drawn.
 
@@ -104,9 +104,6 @@ QImage renderImage(const Document& document, const Rect& area, double dpi,
 // the file in `error`.
 bool writePngFile(const Document& document, const Rect& area, double dpi, const QString& path,
                   QString* error, const QColor& background = Qt::transparent);
-
-// Writes a one-page PDF whose page is `area`, in vector form, whole or not at all.
-bool writePdfFile(const Document& document, const Rect& area, const QString& path, QString* error);
 
 // Encodes `image` as a PNG and writes it whole or not at all. On failure returns false with a
 // message naming the file in `error`.

@@ -2322,6 +2322,7 @@ void Reader::readRoot(const Node& root) {
             Layer* l = doc_.layer(id);
             l->visible = !hidden(n);
             l->editable = n.attr(kSodipodiNs, "insensitive") != "true";
+            l->printed = n.attr(kEaselNs, "print") != "no";
             Context inner = ctx;
             inner.style = computeStyle(n, ctx.style);
             if (n.has("transform"))

@@ -463,6 +463,12 @@ void Writer::write() {
         for (const Layer& l : doc_.layers()) {
             if (!l.visible)
                 continue;
+            // Guides lie outside the artboard (a template's bleed); any viewer shows them.
+            bool noGuides = true;
+            const Rect guides = l.printed ? Rect{} : paintedBounds(doc_, l.group, &noGuides);
+            bool pageEmpty = false;
+            if (!noGuides)
+                unite(page, pageEmpty, guides);
             auto grow = [&](const Art& a) {
                 if (a.type != ArtType::Envelope)
                     return true;
@@ -537,6 +543,8 @@ void Writer::write() {
             xml_.writeAttribute("style", "display:none");
         if (!l.editable)
             xml_.writeAttribute(kSodipodiNs, "insensitive", "true");
+        if (!l.printed)
+            xml_.writeAttribute(kEaselNs, "print", "no");
         if (const Art* group = doc_.art(l.group))
             for (ArtId m : group->members)
                 writeArt(m);

@@ -23,6 +23,7 @@
 #include "easel_host.h"
 #include "label_print.h"
 #include "plugin_loader.h"
+#include "print_pdf.h"
 #include "registry_stand_in.h"
 #include "renderer.h"
 #include "svg.h"

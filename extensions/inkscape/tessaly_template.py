@@ -9,6 +9,17 @@ from tessaly_easel import MM_PER_UNIT, EaselEffect, length_text
 TEMPLATE_LAYER = "Cup Template"
 
 
+def template_page(template):
+    """The corner and size of the template's page in its user units: its first Inkscape page,
+    else the whole document."""
+    page = template.find(".//{%s}page" % inkex.NSS["inkscape"])
+    if page is not None:
+        return ((float(page.get("x", 0)), float(page.get("y", 0))), float(page.get("width")),
+                float(page.get("height")))
+    return ((0.0, 0.0), template.unittouu(template.get("width")),
+            template.unittouu(template.get("height")))
+
+
 class NewCupTemplate(EaselEffect):
     def add_arguments(self, pars):
         pars.add_argument("--tab", default="template")
@@ -56,14 +67,16 @@ class NewCupTemplate(EaselEffect):
     def draw_into_drawing(self, template):
         """The template's guides as a locked layer at the page's corner, and the page made
         the template's size, so that a label job on the page bends it to fit the cup."""
-        width = template.unittouu(template.get("width"))
-        height = template.unittouu(template.get("height"))
+        # The template's page is its cup's rim by its side; its view box also takes in the
+        # bleed guide, so that any viewer shows it.
+        corner, width, height = template_page(template)
         points = template.unittouu("1pt")
         layer = self.svg.add(inkex.Layer.new(TEMPLATE_LAYER))
         layer.set("sodipodi:insensitive", "true")
         scale = self.svg.unittouu("1pt") / points
         x, y = self.svg.get_viewbox()[:2]
-        layer.transform = inkex.Transform(translate=(x, y)) @ inkex.Transform(scale=scale)
+        layer.transform = (inkex.Transform(translate=(x, y)) @ inkex.Transform(scale=scale)
+                           @ inkex.Transform(translate=(-corner[0], -corner[1])))
         for guide in template.descendants().filter(inkex.PathElement):
             if guide.get("id") in ("Trim", "Bleed"):
                 layer.append(guide.copy())

@@ -117,10 +117,17 @@ SectorFigures sectorFigures(double W, double H, const ConeParams& params) {
     f.outerRadius = place.outerRadius;
     f.innerRadius = place.innerRadius;
     f.chord = 2 * f.outerRadius * std::sin(f.angle / 2);
+    const Rect box = sectorBounds(place);
+    f.boxWidth = box.width();
+    f.boxHeight = box.height();
+    return f;
+}
 
-    // The extent of the upright sector: its four corners, and the outer arc wherever it turns
-    // through an axis direction.
-    const double half = f.angle / 2;
+Rect sectorBounds(const SectorPlace& place) {
+    if (place.flat)
+        return place.label.normalised();
+    // The four corners, and the outer arc wherever it turns through an axis direction.
+    const double half = place.angle / 2;
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     bool first = true;
     auto take = [&](double radius, double a) {
@@ -132,15 +139,16 @@ SectorFigures sectorFigures(double W, double H, const ConeParams& params) {
         first = false;
     };
     for (double sign : {-1.0, 1.0}) {
-        take(f.innerRadius, sign * half);
-        take(f.outerRadius, sign * half);
+        take(place.innerRadius, sign * half);
+        take(place.outerRadius, sign * half);
     }
     for (double a : {0.0, kPi / 2, -kPi / 2, kPi, -kPi})
         if (std::fabs(a) <= half)
-            take(f.outerRadius, a);
-    f.boxWidth = x1 - x0;
-    f.boxHeight = y1 - y0;
-    return f;
+            take(place.outerRadius, a);
+    const Point& o = place.apex;
+    if (place.downward)
+        return {o.x + x0, o.y - y1, o.x + x1, o.y - y0};
+    return {o.x + x0, o.y + y0, o.x + x1, o.y + y1};
 }
 
 SectorPlace placeSector(const ConeParams& params, const Rect& R) {

@@ -49,6 +49,10 @@ struct SectorPlace {
 // Throws what the modifiers throw for cones that cannot be laid out.
 SectorPlace placeSector(const ConeParams& params, const Rect& R);
 
+// The sector's exact extent on the page, as placed (the label itself when flat): what a print
+// file's trim box is.
+Rect sectorBounds(const SectorPlace& place);
+
 // A closed outline as cubic Beziers: `points` holds the start, then three points (two
 // controls and the end) per curve; straight sides have their controls on the line. The last
 // end is the start.

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSvgRenderer>
 
 #include <cmath>
 
@@ -407,6 +408,19 @@ TEST_F(EaselPrint, TemplateBleedGuidesAreLockedOutsideTheArtboard) {
             guides = &l;
     ASSERT_NE(guides, nullptr);
     EXPECT_FALSE(guides->editable) << "a job on the artboard leaves the guides alone";
+    EXPECT_FALSE(guides->printed) << "guides never print";
+    // Any viewer shows them: they lie inside the page.
+    QSvgRenderer svg(path("cup.svg"));
+    ASSERT_TRUE(svg.isValid());
+    for (const char* id : {"Trim", "Bleed"}) {
+        const QRectF shown = svg.transformForElement(id).mapRect(svg.boundsOnElement(id));
+        // Written to 1e-9: the bleed guide's stroke meets the page's edge.
+        const QRectF view = svg.viewBoxF().adjusted(-1e-6, -1e-6, 1e-6, 1e-6);
+        EXPECT_TRUE(view.contains(shown))
+            << id << " lies outside the view box: " << shown.x() << "," << shown.y() << " "
+            << shown.width() << "x" << shown.height() << " in " << view.x() << "," << view.y()
+            << " " << view.width() << "x" << view.height();
+    }
     const easel::Rect board = doc.artboards().at(0).bounds;
     EXPECT_EQ(doc.art(guides->group)->members.size(), 2u) << "the trim and the bleed";
     const easel::Rect outline = doc.bounds(guides->group);
@@ -486,6 +500,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "--top must be greater than 0"},
         BadPrintRun{"HeightOfAJob", kJob + QStringList{"--height", "95mm", "--output", "@/out.svg"},
                     "--height belongs to --template"},
+        BadPrintRun{"PreflightWithoutAFile",
+                    kJob + QStringList{"--output", "@/out.svg", "--preflight"},
+                    "--preflight needs the name of a JSON file"},
+        BadPrintRun{"PreflightReportThatIsNotJson",
+                    kJob + QStringList{"--preflight", "@/out.txt", "--output", "@/out.svg"},
+                    "--preflight writes JSON: its file must end in .json"},
+        BadPrintRun{"PreflightOfATemplate",
+                    kCup + QStringList{"--height", "95mm", "--preflight", "@/out.json", "--output",
+                                       "@/out.svg"},
+                    "--preflight checks a job's label: it belongs to --batch"},
         BadPrintRun{"TemplateOfAnInput",
                     kCup + QStringList{"--height", "95mm", "@/label.svg", "--output", "@/out.svg"},
                     "--template makes a new document"}),

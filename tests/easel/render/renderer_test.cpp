@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "fixture.h"
+#include "print_pdf.h"
 #include "read_document.h"
 #include "svg.h"
 

@@ -198,6 +198,32 @@ TEST_P(SectorOutlineCases, GrownStaysItsOffsetAwayAllRound) {
     EXPECT_NEAR(farthest, L, 1e-5);
 }
 
+// The trim box of a print file: the reference sector's extent, from its rims sampled finely
+// (a wide fan's outer rim turns through axis directions between its corners).
+TEST_P(SectorOutlineCases, BoundsAreTheSectorsExtent) {
+    const ReferenceSector ref = reference();
+    Rect e{1e300, 1e300, -1e300, -1e300};
+    const int steps = 100000;
+    for (double radius : {ref.inner, ref.outer}) {
+        for (int k = 0; k <= steps; ++k) {
+            const double a = -ref.angle / 2 + ref.angle * k / steps;
+            const double x = ref.apexX + radius * std::sin(a);
+            const double y = ref.apexY + radius * std::cos(a) * (ref.downward ? -1 : 1);
+            e = {std::min(e.x0, x), std::min(e.y0, y), std::max(e.x1, x), std::max(e.y1, y)};
+        }
+    }
+    const SectorPlace place = placeSector(GetParam().params, GetParam().R);
+    const Rect b = sectorBounds(place);
+    EXPECT_NEAR(b.x0, e.x0, 1e-6);
+    EXPECT_NEAR(b.y0, e.y0, 1e-6);
+    EXPECT_NEAR(b.x1, e.x1, 1e-6);
+    EXPECT_NEAR(b.y1, e.y1, 1e-6);
+    const SectorFigures f =
+        sectorFigures(GetParam().R.width(), GetParam().R.height(), GetParam().params);
+    EXPECT_NEAR(f.boxWidth, b.width(), 1e-9);
+    EXPECT_NEAR(f.boxHeight, b.height(), 1e-9);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SectorOutlineCases,
     ::testing::Values(

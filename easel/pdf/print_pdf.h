@@ -1,0 +1,45 @@
+#pragma once
+
+// The PDF Easel writes: a one-page file a print shop's RIP and cutter take as it is.
+//
+// Qt's PDF engine draws the art (vectors as vectors, pictures with their soft masks) and
+// qpdf's library then makes the page exact, which Qt cannot: Qt's page is whole points and
+// its drawing is stretched to fill it. Here the page is the area asked for to the thousandth
+// of a point and the drawing is only moved, never scaled. The cut line (the visible paths of
+// a layer named "CutContour") is not drawn by Qt but written here as a stroke in the spot
+// colour CutContour (a Separation with a 100% magenta alternate, overprinting) inside an
+// optional content group of the same name, which is what print-and-cut RIPs look for.
+//
+// Everything runs on the calling thread; the document must not change while it is written.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+#include "document.h"
+
+namespace easel {
+
+// Where the label lies on a print file's page, in document points (y up).
+struct PrintBoxes {
+    Rect trim;         // the TrimBox: the label's extent, where it is cut
+    double bleed = 0;  // the BleedBox is the TrimBox grown by this much
+};
+
+// The page a print file of `area` gets: with bleed, exactly the bleed box (the trim box grown
+// by the bleed), since nothing beyond it is paper the shop keeps; without, `area` grown to
+// take in the trim box.
+Rect printPage(const Rect& area, const PrintBoxes& boxes);
+
+// The PDF of `document` whose page is exactly `area` (document points), with the boxes when
+// given. On failure returns nothing with a message in `error`.
+std::optional<QByteArray> printPdf(const Document& document, const Rect& area,
+                                   const std::optional<PrintBoxes>& boxes, QString* error);
+
+// Writes printPdf whole or not at all (see writeWholeFile). On failure returns false with a
+// message naming the file in `error`.
+bool writePdfFile(const Document& document, const Rect& area, const QString& path, QString* error,
+                  const std::optional<PrintBoxes>& boxes = std::nullopt);
+
+}  // namespace easel
