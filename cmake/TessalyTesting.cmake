@@ -20,13 +20,16 @@ else()
   set(TESSALY_TEST_DISCOVERY)
 endif()
 
-# tessaly_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# tessaly_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <seconds>])
 # Builds one GoogleTest executable and registers each of its tests with CTest, so
-# `ctest -R <Suite.Case>` runs a single case.
+# `ctest -R <Suite.Case>` runs a single case. Each case may take 120 s, or TIMEOUT.
 function(tessaly_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} tessaly_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   tessaly_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ${TESSALY_TEST_DISCOVERY})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT} ${TESSALY_TEST_DISCOVERY})
 endfunction()

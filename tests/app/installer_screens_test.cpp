@@ -26,7 +26,7 @@ namespace {
 
 using tessaly::test::click;
 using tessaly::test::findItem;
-using tessaly::test::waitUntil;
+using tessaly::test::processEventsUntil;
 using ::testing::ElementsAre;
 using ::testing::Pair;
 
@@ -157,7 +157,7 @@ protected:
     QQuickItem* page() { return stack()->property("currentItem").value<QQuickItem*>(); }
     // Waits for the page's fade and for the deferred focus of the page shown.
     void settle() {
-        ASSERT_TRUE(waitUntil([&] { return !stack()->property("busy").toBool(); }));
+        ASSERT_TRUE(processEventsUntil([&] { return !stack()->property("busy").toBool(); }));
         QCoreApplication::processEvents();
     }
     // An item of the page shown (pages beneath it hold items of the same names).
@@ -381,7 +381,7 @@ TEST_F(InstallerScene, ALongListShowsThatItScrolls) {
     QQuickItem* bar = verticalBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(bar->isVisible());
-    EXPECT_TRUE(tessaly::test::waitUntil([&] { return bar->opacity() > 0.5; }))
+    EXPECT_TRUE(tessaly::test::processEventsUntil([&] { return bar->opacity() > 0.5; }))
         << "opacity " << bar->opacity();
     EXPECT_LT(bar->property("size").toDouble(), 1.0);
     // The items leave the bar room.
@@ -390,7 +390,7 @@ TEST_F(InstallerScene, ALongListShowsThatItScrolls) {
 
     app.installer.disk = kTwoFound;
     app.installer.findIllustrators();
-    EXPECT_TRUE(tessaly::test::waitUntil([&] {
+    EXPECT_TRUE(tessaly::test::processEventsUntil([&] {
         return !bar->isVisible() || bar->opacity() == 0.0;
     })) << "two installations need no bar";
 }

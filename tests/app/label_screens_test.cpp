@@ -223,14 +223,14 @@ TEST_F(Scene, TheAlignmentListOpensWithItsThreeChoicesDrawn) {
     load("PluginUI.qml");
     click(*view, item("alignment"));
     QQuickItem* overlay = view->quickWindow()->contentItem();
-    ASSERT_TRUE(tessaly::test::waitUntil([&] {
+    ASSERT_TRUE(tessaly::test::processEventsUntil([&] {
         QQuickItem* last = findItem(overlay, "choice2");
         return last != nullptr && last->isVisible() && last->height() > 0;
     }));
     // Drawn once the popup has opened: past its opening transition, if the style gives it one.
     QObject* popup = item("alignment")->property("popup").value<QObject*>();
     ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(tessaly::test::waitUntil([&] { return popup->property("opened").toBool(); }));
+    ASSERT_TRUE(tessaly::test::processEventsUntil([&] { return popup->property("opened").toBool(); }));
     const QImage picture = view->grabFramebuffer();
     const QStringList texts = {"Cone Top", "Cone Center", "Cone Bottom"};
     for (int i = 0; i < 3; ++i) {
@@ -251,7 +251,7 @@ TEST_F(Scene, TheAlignmentListOpensWithItsThreeChoicesDrawn) {
     // Choosing a row writes it and closes the list.
     click(*view, findItem(overlay, "choice1"));
     EXPECT_THAT(app.writes, ElementsAre(Pair(QString("alignment"), QVariant(1))));
-    EXPECT_TRUE(tessaly::test::waitUntil([&] {
+    EXPECT_TRUE(tessaly::test::processEventsUntil([&] {
         QQuickItem* row = findItem(overlay, "choice1");
         return row == nullptr || !row->isVisible();
     }));

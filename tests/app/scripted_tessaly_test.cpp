@@ -24,6 +24,7 @@
 #include "local_socket_server.h"
 #include "socket_folder_posix.h"
 #include "tessaly_process.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -265,13 +266,11 @@ TEST(TessalyLabelWindow, ItsSceneAsksForTheArtworkAndPreviewsTheStartingCone) {
     RecordingJob job(tessaly::test::sensiblePlugin(300));
     bool shown = false;
     const JobRun run = runJob(QString(), job, [&](qint64 pid, const std::function<QString()>& log) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!shown && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        shown = tessaly::test::waitUntil([&] {
             const QString text = log();
-            shown = job.kinds().size() >= 2 && text.contains("Main window is shown") &&
-                    (text.contains("GPU workaround") || text.contains("GPUBlacklist"));
-        }
+            return job.kinds().size() >= 2 && text.contains("Main window is shown") &&
+                   (text.contains("GPU workaround") || text.contains("GPUBlacklist"));
+        });
         ::kill(static_cast<pid_t>(pid), SIGTERM);
     });
 
@@ -335,11 +334,7 @@ TEST_P(TessalyLabelWindowHostDies, WindowClosesAndSaysWhy) {
         const QByteArray text = stat.readAll();
         return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
     };
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (!ended() && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    const bool closed = ended();
+    const bool closed = tessaly::test::waitUntil(ended, std::chrono::seconds(15));
     if (!closed) {
         ::kill(pid, SIGKILL);
     }

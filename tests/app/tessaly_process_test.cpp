@@ -7,14 +7,13 @@
 
 #include <sys/types.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "tessaly_process.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -37,11 +36,9 @@ struct WindowRun {
 WindowRun runUntilLogged(TessalyProcess& tessaly, const QString& text) {
     WindowRun result;
     result.run = tessaly.run({}, [&](qint64 pid) {
-        QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired() && !result.logged) {
-            result.logged = tessaly.logText("application.txt").contains(text);
-            QThread::msleep(20);
-        }
+        result.logged = tessaly::test::waitUntil(
+            [&] { return tessaly.logText("application.txt").contains(text); },
+            std::chrono::seconds(30), std::chrono::milliseconds(20));
         ::kill(static_cast<pid_t>(pid), SIGTERM);
     });
     return result;

@@ -35,6 +35,7 @@
 #include "fake_plugin.h"
 #include "local_socket_server.h"
 #include "private_environment.h"
+#include "qt_wait.h"
 
 namespace {
 
@@ -56,14 +57,6 @@ private:
     tessaly::test::FakePlugin::Handler plugin_ = tessaly::test::sensiblePlugin(300);
 };
 
-void waitWithEvents(int milliseconds) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
 int snapInstaller(const QString& picturePath, const QString& folder) {
     const QString registry = QDir(folder).filePath("registry.ini");
     // 2021, whose module is built, and 2020, whose module is not: it shows as unavailable.
@@ -82,7 +75,7 @@ int snapInstaller(const QString& picturePath, const QString& folder) {
     std::unique_ptr<fxpipe::ChildProcess> child =
         fxpipe::start_ChildProcess(TESSALY_EXECUTABLE, {}, "");
     const pid_t pid = static_cast<pid_t>(child->processId);
-    waitWithEvents(3000);  // for the window to be mapped and its scene drawn
+    tessaly::test::processEventsFor(3000);  // for the window to be mapped and its scene drawn
     const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(0, 50, 50, 800, 500);
     const bool ok = picture.save(picturePath);
     ::kill(pid, SIGTERM);
@@ -110,7 +103,7 @@ int snapEasel(const QString& drawing, const QString& picturePath, const QString&
     std::unique_ptr<fxpipe::ChildProcess> child =
         fxpipe::start_ChildProcess(EASEL_EXECUTABLE, {drawing.toStdString()}, "");
     const pid_t pid = static_cast<pid_t>(child->processId);
-    waitWithEvents(4000);  // for the window to be mapped and the drawing drawn
+    tessaly::test::processEventsFor(4000);  // for the window to be mapped and the drawing drawn
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     const QRect window = drawnPart(screen);
     const bool ok = !window.isEmpty() && screen.copy(window).save(picturePath);
@@ -157,13 +150,9 @@ int main(int argc, char** argv) {
         }
     });
 
-    QDeadlineTimer deadline(20000);
-    while (job.requests() < 2 && !deadline.hasExpired()) {
-        waitWithEvents(10);
-    }
-    bool ok = job.requests() >= 2;
+    bool ok = tessaly::test::processEventsUntil([&] { return job.requests() >= 2; }, 20000);
     if (ok) {
-        waitWithEvents(1500);  // for the window to be mapped and drawn
+        tessaly::test::processEventsFor(1500);  // for the window to be mapped and drawn
         const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(0, 50, 50, 600, 520);
         ok = picture.save(QString::fromLocal8Bit(argv[1]));
     }

@@ -7,7 +7,6 @@
 #include <qpa/qwindowsysteminterface.h>
 #include <QAction>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
@@ -23,6 +22,7 @@
 #include "find_action.h"
 #include "fixture.h"
 #include "main_window.h"
+#include "qt_wait.h"
 
 namespace tessaly::e2e {
 namespace {
@@ -136,9 +136,7 @@ TEST_F(EaselWindowJob, CtrlZTypedDuringTheJobLeavesTheCommittedLabelAndTheIdleLo
     EXPECT_TRUE(envelopeDuringJob);
     EXPECT_EQ(paintsAfter, paintsBefore) << "the canvas painted without a change";
     // Whatever the event loop still holds runs now; the dropped Ctrl+Z is not among it.
-    QDeadlineTimer deadline(300);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    tessaly::test::processEventsFor(300);
     EXPECT_EQ(labels(), 1) << "the committed label was undone";
     EXPECT_TRUE(window->isWindowModified());
 

@@ -139,10 +139,7 @@ TEST(ChildProcess, TellsWhetherItRunsAndLeavesNoZombie) {
     EXPECT_TRUE(first->isRunning());
 
     touch(go);
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-    while (first->isRunning() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_FALSE(first->isRunning());
+    EXPECT_TRUE(waitUntil([&] { return !first->isRunning(); }, kDeadline));
     EXPECT_TRUE(goneWithoutZombie(firstPid));
 
     // Let go of a child that may still run: it is collected when it ends.
@@ -155,10 +152,7 @@ TEST(ChildProcess, TellsWhetherItRunsAndLeavesNoZombie) {
 // has ended all the same.
 TEST(ChildProcess, ThatEndedWithTheStillRunningCodeHasEnded) {
     auto child = start_ChildProcess(PIPE_PEER, {"exit:259"}, "");
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-    while (child->isRunning() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_FALSE(child->isRunning());
+    EXPECT_TRUE(waitUntil([&] { return !child->isRunning(); }, kDeadline));
 }
 
 }  // namespace

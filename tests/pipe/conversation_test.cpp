@@ -190,16 +190,14 @@ TEST_F(Conversation, OnlyTheStartedChildIsServed) {
 
     // This test process is a client the server did not start.
     std::unique_ptr<IServerConnection> intruder;
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-    while (!intruder && std::chrono::steady_clock::now() < deadline) {
-        try {
-            intruder = create_ServerConnection(name);
-        } catch (const std::runtime_error& e) {
-            ASSERT_STREQ(e.what(), "connect_server:Could not open pipe. GLE=2\n");
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-    ASSERT_TRUE(intruder);
+    // Until the server has made its pipe, there is none to find.
+    const std::optional<std::string> failure = retryUntil(
+        [&] { intruder = create_ServerConnection(name); },
+        [](const std::string& text) {
+            return text == "connect_server:Could not open pipe. GLE=2\n";
+        },
+        kDeadline);
+    ASSERT_FALSE(failure) << *failure;
     std::string answer = "(none)";
     try {
         answer = intruder->request("intruder");
@@ -225,9 +223,7 @@ TEST_F(Conversation, NameInUseIsRefusedUnderEitherForm) {
         LocalSocketServerImpl impl(name, callback);
         impl.connect(child.get());
     });
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-    while (!pipeExists(name) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(waitUntil([&] { return pipeExists(name); }, kDeadline));
 
     for (const std::string& again : {name, kPipePrefix + name}) {
         ChildProcess nobody(kNoProcess, 0);
@@ -261,22 +257,25 @@ TEST(PipeCreation, ClientsRacingItFindNoPipeYetOrOneThatAccepts) {
 
         std::vector<std::string> refusals;
         bool found = false;
+        // Knocks without pause, to meet the pipe at every stage of its making.
         std::thread racer([&] {
-            const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-            while (!found && std::chrono::steady_clock::now() < deadline) {
-                try {
-                    create_ServerConnection(name);
-                    found = true;
-                } catch (const std::runtime_error& e) {
-                    const std::string text = e.what();
-                    // A Windows pipe takes the open and then lets the stranger go before it
-                    // can set up its end: the pipe was there and accepting.
-                    if (text.rfind("connect_server:SetNamedPipeHandleState", 0) == 0)
+            waitUntil(
+                [&] {
+                    try {
+                        create_ServerConnection(name);
                         found = true;
-                    else if (text != "connect_server:Could not open pipe. GLE=2\n")
-                        refusals.push_back(text);
-                }
-            }
+                    } catch (const std::runtime_error& e) {
+                        const std::string text = e.what();
+                        // A Windows pipe takes the open and then lets the stranger go before
+                        // it can set up its end: the pipe was there and accepting.
+                        if (text.rfind("connect_server:SetNamedPipeHandleState", 0) == 0)
+                            found = true;
+                        else if (text != "connect_server:Could not open pipe. GLE=2\n")
+                            refusals.push_back(text);
+                    }
+                    return found;
+                },
+                kDeadline, std::chrono::milliseconds(0));
         });
         // The racer is already knocking when the server starts.
         std::this_thread::yield();

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,7 @@
 #include "server_connection.h"
 #include "step_report.h"
 #include "test_platform.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -66,24 +68,16 @@ struct Peer {
         throw std::runtime_error("peer: not connected");
     }
 
+    // Connects, trying again while the server has not made its pipe yet.
     template <typename Connect>
     void connectRetrying(Connect connect) {
-        const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-        for (;;) {
-            try {
-                connect();
-                note("connected");
-                return;
-            } catch (const std::runtime_error& e) {
-                const std::string text = e.what();
-                if (text != "connect_server:Could not open pipe. GLE=2\n" ||
-                    std::chrono::steady_clock::now() > deadline) {
-                    note("error:" + escaped(text));
-                    return;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        const std::optional<std::string> failure = tessaly::test::retryUntil(
+            connect,
+            [](const std::string& text) {
+                return text == "connect_server:Could not open pipe. GLE=2\n";
+            },
+            kDeadline);
+        note(failure ? "error:" + escaped(*failure) : std::string("connected"));
     }
 
     // Returns false when the steps end here.
@@ -129,13 +123,10 @@ struct Peer {
             writeReport();
             std::_Exit(std::stoi(value));
         } else if (verb == "wait-file") {
-            const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-            while (!std::filesystem::exists(value)) {
-                if (std::chrono::steady_clock::now() > deadline) {
-                    note("wait-timeout");
-                    return true;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (!tessaly::test::waitUntil([&] { return std::filesystem::exists(value); },
+                                          kDeadline)) {
+                note("wait-timeout");
+                return true;
             }
             note("waited");
         } else if (verb == "print") {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,7 @@
 #include "local_socket_server.h"
 #include "temp_dir.h"
 #include "test_platform.h"
+#include "wait_until.h"
 
 namespace fxpipe::test {
 
@@ -34,7 +36,9 @@ inline std::string uniquePipeName() {
            std::to_string(counter++) + "_" + std::to_string(random() % 100000);
 }
 
+using tessaly::test::retryUntil;
 using tessaly::test::TempDir;
+using tessaly::test::waitUntil;
 
 inline void touch(const std::string& file) {
     std::ofstream out(file);
@@ -54,23 +58,21 @@ inline std::string readFile(const std::string& file) {
 // and returns what there was. A report can be there but not yet readable: Windows refuses to
 // open a file while it is being renamed into place.
 inline std::vector<std::string> peerReport(const std::string& file) {
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
     std::vector<std::string> lines;
-    for (;;) {
-        lines.clear();
-        if (exists(file)) {
+    const bool whole = tessaly::test::waitUntil(
+        [&] {
+            lines.clear();
+            if (!exists(file))
+                return false;
             std::ifstream in(file);
             for (std::string line; std::getline(in, line);)
                 lines.push_back(line);
-            if (!lines.empty() && lines.back() == "end")
-                return lines;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "the peer wrote no whole report to " << file;
-            return lines;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+            return !lines.empty() && lines.back() == "end";
+        },
+        kDeadline);
+    if (!whole)
+        ADD_FAILURE() << "the peer wrote no whole report to " << file;
+    return lines;
 }
 
 // True once `pid` no longer exists, not even as a zombie; false at the deadline.

@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -39,6 +40,7 @@
 #include "pipe_common.h"
 #include "server_connection.h"
 #include "step_report.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -82,21 +84,12 @@ struct Companion {
         return connection->request(message);
     }
 
+    // Connects, trying again while the plug-in has not made its pipe yet.
     void connect() {
-        const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-        for (;;) {
-            try {
-                connection = create_ServerConnection(name);
-                note("connected");
-                return;
-            } catch (const std::runtime_error& e) {
-                if (std::chrono::steady_clock::now() > deadline) {
-                    note("error:" + oneLine(e.what()));
-                    return;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        const std::optional<std::string> failure = tessaly::test::retryUntil(
+            [&] { connection = create_ServerConnection(name); },
+            [](const std::string&) { return true; }, kDeadline);
+        note(failure ? "error:" + oneLine(*failure) : std::string("connected"));
     }
 
     void step(const std::string& line) {
@@ -159,13 +152,10 @@ struct Companion {
                 note("env:" + f.at(1) + "=" + (value ? value : ""));
             } else if (verb == "wait-file") {
                 const std::string path = line.substr(10);
-                const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-                while (access(path.c_str(), F_OK) != 0) {
-                    if (std::chrono::steady_clock::now() > deadline) {
-                        note("wait-timeout");
-                        return;
-                    }
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (!tessaly::test::waitUntil([&] { return access(path.c_str(), F_OK) == 0; },
+                                              kDeadline)) {
+                    note("wait-timeout");
+                    return;
                 }
                 note("waited");
             } else {

@@ -10,7 +10,6 @@
 #include <utility>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWidget>
@@ -18,19 +17,9 @@
 #include <QTest>
 #include <QWidget>
 
-namespace tessaly::test {
+#include "qt_wait.h"
 
-// Processes events until `done` holds or 10 s have passed; returns whether it holds.
-inline bool waitUntil(const std::function<bool()>& done, int milliseconds = 10000) {
-    QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+namespace tessaly::test {
 
 // The item named `name` at or below `root` in the visual tree (null when there is none).
 inline QQuickItem* findItem(QQuickItem* root, const QString& name) {

@@ -10,6 +10,8 @@
 
 #include "test_platform.h"
 
+#include "wait_until.h"
+
 namespace tessaly::test {
 
 std::uint32_t currentProcessId() {
@@ -33,15 +35,9 @@ void killProcess(std::uint32_t id) {
 }
 
 bool processGone(std::uint32_t id, std::chrono::milliseconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
     const std::string stat = "/proc/" + std::to_string(id) + "/stat";
     struct stat info {};
-    while (lstat(stat.c_str(), &info) == 0) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return waitUntil([&] { return lstat(stat.c_str(), &info) != 0; }, deadline);
 }
 
 }  // namespace tessaly::test

@@ -26,6 +26,7 @@
 #include "easel_host.h"
 #include "find_action.h"
 #include "full_disk.h"
+#include "wait_until.h"
 #include "main_window.h"
 #include "plugin_loader.h"
 #include "svg.h"
@@ -374,9 +375,13 @@ TEST_F(WindowTest, AnIdleJobPaintsNothingAndAPaintNeedsAChange) {
         EXPECT_EQ(canvas->paintCount(), before + 1);
         EXPECT_EQ(canvas->previewsShown(), 1);
         // Then the exact bend, once, and nothing more.
-        QDeadlineTimer deadline(10000);
-        while (canvas->previewsShown() > 0 && !deadline.hasExpired())
-            idle(20, &host);
+        const bool exact = tessaly::test::waitUntil(
+            [&] {
+                idle(20, &host);
+                return canvas->previewsShown() == 0;
+            },
+            std::chrono::seconds(10), std::chrono::milliseconds(0));
+        EXPECT_TRUE(exact) << "the exact bend never replaced the preview";
         EXPECT_EQ(canvas->previewsShown(), 0);
         const int settled = canvas->paintCount();
         idle(300, &host);

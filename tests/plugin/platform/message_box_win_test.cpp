@@ -11,6 +11,7 @@
 
 #include "message_box.h"
 #include "native_text.h"
+#include "wait_until.h"
 
 namespace plugin {
 namespace {
@@ -30,18 +31,15 @@ struct SeenBox {
 std::future<SeenBox> answerTheBox() {
     return std::async(std::launch::async, [] {
         SeenBox seen;
-        const auto until = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < until) {
-            const HWND box = FindWindowW(kDialogClass, L"Tessaly Plugin");
-            if (box != nullptr) {
-                wchar_t text[512] = {};
-                GetDlgItemTextW(box, kTextId, text, 512);
-                seen.found = true;
-                seen.text = native::narrow(text);
-                PostMessageW(box, WM_COMMAND, IDOK, 0);
-                return seen;
-            }
-            std::this_thread::sleep_for(5ms);
+        HWND box = nullptr;
+        if (tessaly::test::waitUntil(
+                [&] { return (box = FindWindowW(kDialogClass, L"Tessaly Plugin")) != nullptr; },
+                10s)) {
+            wchar_t text[512] = {};
+            GetDlgItemTextW(box, kTextId, text, 512);
+            seen.found = true;
+            seen.text = native::narrow(text);
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
         }
         return seen;
     });

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "loop_deadline.h"
+#include "wait_until.h"
 #include "thread_queue.h"
 
 namespace plugin {
@@ -20,10 +21,7 @@ TEST(ModalWindow, LetsTheHostRepaintWhileWaiting) {
     std::atomic<int> repaints{0};
     auto window = createModalWindow(nullptr, [&] { ++repaints; });
     runLoopWithDeadline(*window, [&] {
-        const auto until = std::chrono::steady_clock::now() + kDeadline;
-        while (repaints < 2 && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(1ms);
-        }
+        tessaly::test::waitUntil([&] { return repaints >= 2; }, kDeadline, 1ms);
         window->endLoop();
     });
     EXPECT_GE(repaints, 2);

@@ -11,6 +11,7 @@
 
 #include "loop_deadline.h"
 #include "thread_queue.h"
+#include "wait_until.h"
 
 namespace plugin {
 namespace {
@@ -63,10 +64,7 @@ public:
 };
 
 bool waitFor(const std::atomic<int>& counter, int atLeast) {
-    const auto until = std::chrono::steady_clock::now() + 10s;
-    while (counter < atLeast && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(1ms);
-    return counter >= atLeast;
+    return tessaly::test::waitUntil([&] { return counter >= atLeast; }, 10s, 1ms);
 }
 
 TEST(WinModalWindow, KeepsThePaintAndDropsTheInputOfTheHost) {
