@@ -223,6 +223,44 @@ TEST_F(EaselCmykPlates, BlackArtIsBlackInkAlone) {
         << "the cut line";
 }
 
+// Art left flat beside a bent label keeps Qt's gradients as shadings: they are converted too,
+// their colour functions sampled through the profile.
+TEST_F(EaselCmykPlates, FlatGradientsBesideTheLabelAreConverted) {
+    writeFile("flat.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="120mm"
+    height="60mm" viewBox="0 0 120 60">
+  <defs>
+    <linearGradient id="warm"><stop offset="0" stop-color="#000000"/>
+      <stop offset="0.5" stop-color="#e76f51"/>
+      <stop offset="1" stop-color="#2a9d8f" stop-opacity="0.5"/></linearGradient>
+    <radialGradient id="round"><stop offset="0" stop-color="#ffffff"/>
+      <stop offset="1" stop-color="#264653"/></radialGradient>
+  </defs>
+  <rect x="5" y="35" width="50" height="15" fill="url(#warm)"/>
+  <circle cx="90" cy="45" r="10" fill="url(#round)"/>
+  <rect id="box" x="5" y="5" width="50" height="15" fill="#e9c46a"/>
+</svg>
+)svg");
+    const EaselRun r = run({"--batch", path("flat.svg"), "--select", "box", "--top", "80mm",
+                            "--bottom", "60mm", "--color", "cmyk", "--output", path("out.pdf")});
+    ASSERT_TRUE(r.finished);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QPDF pdf;
+    pdf.processFile(path("out.pdf").toStdString().c_str());
+    for (const std::string& left : rgbLeft(pdf))
+        ADD_FAILURE() << left;
+    int shadings = 0;
+    for (QPDFObjectHandle& o : pdf.getAllObjects()) {
+        QPDFObjectHandle d = o.isStream() ? o.getDict() : o;
+        if (!d.isDictionary() || !d.hasKey("/ShadingType") ||
+            !d.getKey("/ColorSpace").isNameAndEquals("/DeviceCMYK"))
+            continue;
+        ++shadings;
+        EXPECT_EQ(d.getKey("/Function").getDict().getKey("/Range").getArrayNItems(), 8)
+            << "four inks from the function";
+    }
+    EXPECT_EQ(shadings, 2) << "the linear and the radial gradient";
+}
+
 // PDF/X-4's marks, as a checker of the standard looks for them: the version, the Info keys,
 // XMP with the PDF/X identification and the document's ids, the boxes, no encryption.
 TEST_F(EaselCmykPlates, PdfXCarriesTheMarksOfPdfX4) {
