@@ -185,6 +185,13 @@ QString usageText() {
         "                   300 ppi, or the art stops short of the bleed\n"
         "  --preflight REPORT.json\n"
         "                   write the warnings as JSON\n"
+        "  --color rgb|cmyk the colour of a PDF: rgb (default) as drawn, for sublimation and\n"
+        "                   digital printers; cmyk converts every colour and picture through\n"
+        "                   the CMYK profile and embeds it as the output intent (#000000\n"
+        "                   becomes black ink alone)\n"
+        "  --icc FILE       the press's CMYK output profile (default: Ghostscript's\n"
+        "                   default_cmyk.icc); implies --color cmyk\n"
+        "  --pdfx           write PDF/X-4 (implies --color cmyk; refused with --color rgb)\n"
         "\n"
         "--template writes an empty artboard that a job on the same cup bends to fit it\n"
         "exactly: as high as the cup's side and as wide as the fitted circumference.\n"
@@ -282,6 +289,15 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
             if (QFileInfo(b.preflight).suffix().toLower() != QLatin1String("json"))
                 return fail(QString("--preflight writes JSON: its file must end in .json, not %1")
                                 .arg(b.preflight));
+        } else if (arg == QLatin1String("--pdfx") && flag()) {
+            b.pdfx = true;
+        } else if (arg == QLatin1String("--color")) {
+            if (!value(&b.color) ||
+                (b.color != QLatin1String("rgb") && b.color != QLatin1String("cmyk")))
+                return fail(QString("--color takes rgb or cmyk, not '%1'").arg(b.color));
+        } else if (arg == QLatin1String("--icc")) {
+            if (!value(&b.icc) || b.icc.isEmpty())
+                return fail("--icc needs the CMYK output profile's file (.icc)");
         } else if (arg == QLatin1String("--again") && flag()) {
             b.again = true;
         } else if (arg == QLatin1String("--any-font") && flag()) {
@@ -373,6 +389,8 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
             return fail("--dpi applies to PNG output only");
         if (!b.background.isEmpty() && *format != Format::Png)
             return fail("--background applies to PNG output only");
+        if (!checkPrintColour(b, *format, error))
+            return false;
         *parsed = result;
         return true;
     };
@@ -518,11 +536,12 @@ int finishJob(Document& document, ArtId label, const BatchOptions& options,
         bool none = false;
         unite(area, none, labelExtent);
     }
-    const bool written = format == Format::Svg
-                             ? writeOutput(document, format, options.output, area, options.dpi,
-                                           options.background, &error)
-                             : writeOutput(pageOnly(document, page, label), format, options.output,
-                                           area, options.dpi, options.background, &error, boxes);
+    const bool written =
+        format == Format::Svg
+            ? writeOutput(document, format, options.output, area, options.dpi, options.background,
+                          &error)
+            : writeOutput(pageOnly(document, page, label), format, options.output, area,
+                          options.dpi, options.background, &error, boxes, printColour(options));
     if (!written) {
         say(error);
         return end(kExitOutput, error);

@@ -5,7 +5,8 @@
 //
 //   easel --batch INPUT.svg (--select NAME ... | --artboard [N]) [--top LENGTH]
 //         [--bottom LENGTH] [--align top|middle|bottom] [--cancel] [--again] [--any-font]
-//         [--cut-line] [--bleed LENGTH] [--strict] --output OUT.svg|.png|.pdf [--in-place]
+//         [--cut-line] [--bleed LENGTH] [--strict] [--preflight FILE.json]
+//         [--color rgb|cmyk] [--icc FILE] [--pdfx] --output OUT.svg|.png|.pdf [--in-place]
 //         [--dpi N] [--background COLOR] [--mockup FILE.png [--mockup-...]]
 //   easel --batch INPUT.svg --select NAME ... --release --output OUT.svg|.png|.pdf
 //   easel --template --top LENGTH --bottom LENGTH --height LENGTH [--align EDGE]
@@ -68,6 +69,10 @@ struct BatchOptions {
     QString bleed;         // let the art show this far beyond the label's edges
     bool strict = false;   // refuse a label with any warning (overlap, preflight)
     QString preflight;     // where the preflight report goes (JSON); empty for none
+    QString color;         // a PDF's colour: "rgb" or "cmyk"; empty when not given (rgb,
+                           // unless --icc or --pdfx ask for CMYK)
+    QString icc;           // the CMYK output profile; empty for the default
+    bool pdfx = false;     // write PDF/X-4
     QString height;        // --template: the cup's vertical height
     QString gap;           // --template: left bare at the seam
     MockupOptions mockup;  // a picture of the label on its container, beside the output

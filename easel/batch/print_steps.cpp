@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "cmyk_profile.h"
 #include "cup_template.h"
 #include "label_print.h"
 #include "preflight.h"
@@ -91,7 +92,7 @@ std::optional<Format> formatOf(const QString& path) {
 
 bool writeOutput(const Document& document, Format format, const QString& path, const Rect& area,
                  double dpi, const QString& background, QString* error,
-                 const std::optional<PrintBoxes>& boxes) {
+                 const std::optional<PrintBoxes>& boxes, const PrintColour& colour) {
     switch (format) {
         case Format::Svg:
             return writeSvgFile(document, path, error);
@@ -101,9 +102,42 @@ bool writeOutput(const Document& document, Format format, const QString& path, c
                 background.isEmpty() ? QColor(Qt::transparent) : QColor(background));
         case Format::Pdf:
             return writePdfFile(document, boxes ? printPage(area, *boxes) : area, path, error,
-                                boxes);
+                                boxes, colour);
     }
     return false;
+}
+
+PrintColour printColour(const BatchOptions& options) {
+    PrintColour c;
+    c.cmyk = options.color == QLatin1String("cmyk") ||
+             (options.color.isEmpty() && (options.pdfx || !options.icc.isEmpty()));
+    c.profile = options.icc;
+    c.pdfx = options.pdfx;
+    return c;
+}
+
+bool checkPrintColour(const BatchOptions& options, Format format, QString* error) {
+    const char* given = !options.color.isEmpty() ? "--color"
+                        : !options.icc.isEmpty() ? "--icc"
+                        : options.pdfx           ? "--pdfx"
+                                                 : nullptr;
+    if (!given)
+        return true;
+    if (format != Format::Pdf) {
+        *error = QString("%1 applies to PDF output only").arg(given);
+        return false;
+    }
+    if (options.color == QLatin1String("rgb") && (options.pdfx || !options.icc.isEmpty())) {
+        *error = options.pdfx ? QStringLiteral(
+                                    "--pdfx writes PDF/X-4 for a CMYK press: it "
+                                    "cannot be given with --color rgb")
+                              : QStringLiteral(
+                                    "--icc names a CMYK profile: it cannot be given "
+                                    "with --color rgb");
+        return false;
+    }
+    const PrintColour colour = printColour(options);
+    return !colour.cmyk || CmykProfile::load(colour.profile, error).has_value();
 }
 
 bool checkPrintLength(const QString& option, const QString& text, QString* error) {
@@ -208,7 +242,7 @@ int runTemplate(const BatchOptions& options, QTextStream& err) {
     const Rect area{artboard->x0 - margin, artboard->y0 - margin, artboard->x1 + margin,
                     artboard->y1 + margin};
     if (!writeOutput(document, format, options.output, area, options.dpi, options.background,
-                     &error)) {
+                     &error, std::nullopt, printColour(options))) {
         say(error);
         return kExitOutput;
     }

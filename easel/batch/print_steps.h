@@ -25,9 +25,19 @@ std::optional<Format> formatOf(const QString& path);
 // colour `background` names, transparent when it is empty) or PDF is a picture of `area`. A
 // PDF with `boxes` gets its trim and bleed boxes, on the page printPage makes of `area`. On
 // failure returns false with a message for the user in `error`.
+// A PDF's colour is made as `colour` asks.
 bool writeOutput(const Document& document, Format format, const QString& path, const Rect& area,
                  double dpi, const QString& background, QString* error,
-                 const std::optional<PrintBoxes>& boxes = std::nullopt);
+                 const std::optional<PrintBoxes>& boxes = std::nullopt,
+                 const PrintColour& colour = {});
+
+// The colour a PDF of these options gets.
+PrintColour printColour(const BatchOptions& options);
+
+// Checks --color, --icc and --pdfx against each other and the output's format, and reads the
+// profile a CMYK PDF would be converted through (the default one too), so that a bad profile
+// is refused before any job runs. On failure returns false with a message in `error`.
+bool checkPrintColour(const BatchOptions& options, Format format, QString* error);
 
 // Checks the value of --bleed, --gap or --height: a length greater than zero. On failure
 // returns false with a message for the user in `error`.

@@ -17,7 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "cmyk_convert.h"
+#include "cmyk_profile.h"
 #include "label_print.h"
+#include "pdf_number.h"
+#include "pdf_x.h"
 #include "renderer.h"
 #include "whole_file.h"
 
@@ -33,16 +37,8 @@ constexpr char kCutColourSpace[] = "/EaselCutContour";
 constexpr char kCutOverprint[] = "/EaselCutOverprint";
 constexpr char kCutGroup[] = "/EaselCutLayer";
 
-// A PDF number to a hundred-thousandth of a point, without trailing zeros.
 std::string number(double v) {
-    QString s = QString::number(v, 'f', 5);
-    while (s.endsWith('0'))
-        s.chop(1);
-    if (s.endsWith('.'))
-        s.chop(1);
-    if (s == QLatin1String("-0"))
-        s = QStringLiteral("0");
-    return s.toStdString();
+    return pdfNumber(v);
 }
 
 std::string rectangle(const Rect& r) {
@@ -176,7 +172,8 @@ void addCutLineResources(QPDF& pdf, QPDFPageObjectHelper& page) {
 // Makes Qt's page exactly `area`: moves its drawing, which starts at the top left corner of
 // Qt's larger page, onto the exact one; sets the boxes; adds the cut line.
 QByteArray finish(const QByteArray& drawn, const Rect& area, const std::optional<PrintBoxes>& boxes,
-                  const std::string& cutLine) {
+                  const std::string& cutLine, const CmykProfile* cmyk, bool pdfx,
+                  const QString& title) {
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     pdf.processMemoryFile("Qt's drawing", drawn.constData(), static_cast<size_t>(drawn.size()));
@@ -210,10 +207,20 @@ QByteArray finish(const QByteArray& drawn, const Rect& area, const std::optional
                                          onPage(Rect{t.x0 - b, t.y0 - b, t.x1 + b, t.y1 + b}))));
     }
 
+    if (cmyk) {
+        convertToCmyk(pdf, *cmyk);
+        addOutputIntent(pdf, *cmyk);
+    }
+    if (pdfx)
+        markPdfX4(pdf, title);
+
     QPDFWriter writer(pdf);
     writer.setOutputMemory();
-    // Optional content needs 1.5.
-    writer.setMinimumPDFVersion("1.5");
+    // Optional content needs 1.5; PDF/X-4 is 1.6 (and allows no later).
+    if (pdfx)
+        writer.forcePDFVersion("1.6");
+    else
+        writer.setMinimumPDFVersion("1.5");
     writer.setDeterministicID(true);
     writer.write();
     const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
@@ -223,7 +230,13 @@ QByteArray finish(const QByteArray& drawn, const Rect& area, const std::optional
 
 std::optional<QByteArray> makePdf(const Document& document, const Rect& area,
                                   const std::optional<PrintBoxes>& boxes, const QString& title,
-                                  QString* error) {
+                                  const PrintColour& colour, QString* error) {
+    std::optional<CmykProfile> profile;
+    if (colour.cmyk || colour.pdfx) {
+        profile = CmykProfile::load(colour.profile, error);
+        if (!profile)
+            return std::nullopt;
+    }
     const std::vector<ArtId> cut = cutPaths(document);
     std::optional<QByteArray> drawn;
     if (cut.empty()) {
@@ -241,9 +254,10 @@ std::optional<QByteArray> makePdf(const Document& document, const Rect& area,
     const std::string cutLine =
         cut.empty() ? std::string() : cutLineContent(document, cut, QPointF(area.x0, area.y0));
     try {
-        return finish(*drawn, area, boxes, cutLine);
+        return finish(*drawn, area, boxes, cutLine, profile ? &*profile : nullptr, colour.pdfx,
+                      title);
     } catch (const std::exception& e) {
-        *error = QString("the page could not be made exact: %1").arg(e.what());
+        *error = QString("the PDF could not be finished: %1").arg(e.what());
         return std::nullopt;
     }
 }
@@ -262,15 +276,16 @@ Rect printPage(const Rect& area, const PrintBoxes& boxes) {
 }
 
 std::optional<QByteArray> printPdf(const Document& document, const Rect& area,
-                                   const std::optional<PrintBoxes>& boxes, QString* error) {
-    return makePdf(document, area, boxes, QString(), error);
+                                   const std::optional<PrintBoxes>& boxes, QString* error,
+                                   const PrintColour& colour) {
+    return makePdf(document, area, boxes, QString(), colour, error);
 }
 
 bool writePdfFile(const Document& document, const Rect& area, const QString& path, QString* error,
-                  const std::optional<PrintBoxes>& boxes) {
+                  const std::optional<PrintBoxes>& boxes, const PrintColour& colour) {
     QString why;
     const std::optional<QByteArray> bytes =
-        makePdf(document, area, boxes, QFileInfo(path).completeBaseName(), &why);
+        makePdf(document, area, boxes, QFileInfo(path).completeBaseName(), colour, &why);
     if (!bytes) {
         if (error)
             *error = QString("%1: cannot write: %2").arg(path, why);

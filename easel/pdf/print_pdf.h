@@ -10,6 +10,10 @@
 // colour CutContour (a Separation with a 100% magenta alternate, overprinting) inside an
 // optional content group of the same name, which is what print-and-cut RIPs look for.
 //
+// For a press the whole file is converted to CMYK through an ICC profile, which it carries as
+// its output intent (cmyk_convert.h), and may be made PDF/X-4 (pdf_x.h). Without, it stays in
+// the RGB Qt draws, which is what a sublimation printer takes.
+//
 // Everything runs on the calling thread; the document must not change while it is written.
 
 #include <QByteArray>
@@ -27,19 +31,28 @@ struct PrintBoxes {
     double bleed = 0;  // the BleedBox is the TrimBox grown by this much
 };
 
+// How a print file's colour is made.
+struct PrintColour {
+    bool cmyk = false;  // convert every colour and picture to CMYK
+    QString profile;    // the CMYK output profile (an ICC file); empty: defaultCmykProfilePath()
+    bool pdfx = false;  // PDF/X-4; needs cmyk
+};
+
 // The page a print file of `area` gets: with bleed, exactly the bleed box (the trim box grown
 // by the bleed), since nothing beyond it is paper the shop keeps; without, `area` grown to
 // take in the trim box.
 Rect printPage(const Rect& area, const PrintBoxes& boxes);
 
 // The PDF of `document` whose page is exactly `area` (document points), with the boxes when
-// given. On failure returns nothing with a message in `error`.
+// given, its colour made as `colour` asks. On failure returns nothing with a message in `error`.
 std::optional<QByteArray> printPdf(const Document& document, const Rect& area,
-                                   const std::optional<PrintBoxes>& boxes, QString* error);
+                                   const std::optional<PrintBoxes>& boxes, QString* error,
+                                   const PrintColour& colour = {});
 
 // Writes printPdf whole or not at all (see writeWholeFile). On failure returns false with a
 // message naming the file in `error`.
 bool writePdfFile(const Document& document, const Rect& area, const QString& path, QString* error,
-                  const std::optional<PrintBoxes>& boxes = std::nullopt);
+                  const std::optional<PrintBoxes>& boxes = std::nullopt,
+                  const PrintColour& colour = {});
 
 }  // namespace easel
