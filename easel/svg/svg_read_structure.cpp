@@ -1,3 +1,4 @@
+#include "aspect_ratio.h"
 #include "svg_limits.h"
 #include "svg_reader_impl.h"
 
@@ -15,25 +16,13 @@ QTransform viewBoxTransform(const Node& node, double x, double y, double w, doub
     if (!ok || vb.size() != 4 || vb[2] <= 0 || vb[3] <= 0)
         return t;
     double sx = w / vb[2], sy = h / vb[3];
-    const QStringList words =
-        node.attr("preserveAspectRatio").simplified().split(' ', Qt::SkipEmptyParts);
-    const QString align = words.value(words.value(0) == "defer" ? 1 : 0, "xMidYMid");
-    const bool slice = words.contains("slice");
+    const AspectRatio fit = parseAspectRatio(node.attr("preserveAspectRatio"));
     double tx = x - vb[0] * sx, ty = y - vb[1] * sy;
-    if (align != "none") {
-        const double s = slice ? std::max(sx, sy) : std::min(sx, sy);
+    if (!fit.none) {
+        const double s = fit.scale(sx, sy);
         sx = sy = s;
-        tx = x - vb[0] * s;
-        ty = y - vb[1] * s;
-        const double roomX = w - vb[2] * s, roomY = h - vb[3] * s;
-        if (align.contains("xMid"))
-            tx += roomX / 2;
-        else if (align.contains("xMax"))
-            tx += roomX;
-        if (align.contains("YMid"))
-            ty += roomY / 2;
-        else if (align.contains("YMax"))
-            ty += roomY;
+        tx = x - vb[0] * s + (w - vb[2] * s) * fit.x;
+        ty = y - vb[1] * s + (h - vb[3] * s) * fit.y;
     }
     return QTransform(sx, 0, 0, sy, tx, ty);
 }
@@ -157,16 +146,12 @@ void Reader::readRoot(const Node& root) {
     double sx = widthPt / vb[2], sy = heightPt / vb[3];
     // The view box sits in the page as preserveAspectRatio says; the page keeps its size.
     QRectF pageUser(vb[0], vb[1], vb[2], vb[3]);
-    const QStringList aspect =
-        root.attr("preserveAspectRatio").simplified().split(' ', Qt::SkipEmptyParts);
-    const QString align = aspect.value(aspect.value(0) == "defer" ? 1 : 0, "xMidYMid");
-    if (align != "none") {
-        const double scale = aspect.contains("slice") ? std::max(sx, sy) : std::min(sx, sy);
+    const AspectRatio fit = parseAspectRatio(root.attr("preserveAspectRatio"));
+    if (!fit.none) {
+        const double scale = fit.scale(sx, sy);
         const double roomX = widthPt / scale - vb[2], roomY = heightPt / scale - vb[3];
-        const double fx = align.contains("xMin") ? 0 : align.contains("xMax") ? 1 : 0.5;
-        const double fy = align.contains("YMin") ? 0 : align.contains("YMax") ? 1 : 0.5;
         pageUser =
-            QRectF(vb[0] - roomX * fx, vb[1] - roomY * fy, widthPt / scale, heightPt / scale);
+            QRectF(vb[0] - roomX * fit.x, vb[1] - roomY * fit.y, widthPt / scale, heightPt / scale);
         sx = sy = scale;
     }
     const QTransform page(sx, 0, 0, -sy, 0, sy * vb[3]);
