@@ -67,10 +67,100 @@ int bitsPerPixel(const QByteArray& bytes, QImage::Format format) {
     }
 }
 
+void checkPictureSize(const Node& node, const QSize& size) {
+    if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
+        double(size.width()) * size.height() > kMaxPicturePixels)
+        fail(node, QString("<image> holds a picture of %1 x %2 pixels, more than Easel "
+                           "takes (%3 pixels a side, %4 million in all)")
+                       .arg(size.width())
+                       .arg(size.height())
+                       .arg(kMaxPictureSide)
+                       .arg(kMaxPicturePixels / 1e6));
+}
+
 }  // namespace
 
+// A picture in a data: URI, held in `art`; *w and *h, where not given, become its size in
+// pixels. False if it is a drawing, which is kept whole instead.
+bool Reader::readEmbeddedPicture(const Node& node, const QString& href, Art& art, double* w,
+                                 double* h) {
+    art.type = ArtType::Raster;
+    // Base64 takes four characters for three bytes.
+    if (href.size() / 4 * 3 > kMaxDataUriBytes)
+        fail(node, QString("<image> has a data: URI of more than %1, more than Easel takes")
+                       .arg(byteLimitText(kMaxDataUriBytes)));
+    QString mime;
+    if (!decodeDataUri(href, &mime, &art.data))
+        fail(node, "<image> has a data: URI that cannot be decoded");
+    QBuffer buffer(&art.data);
+    QImageReader reader(&buffer);
+    // A drawing inside a drawing: kept as it is, drawn by librsvg. Whatever its type says,
+    // a drawing never reaches Qt's SVG image plug-in, which would follow its links.
+    if (mime == "image/svg+xml" || reader.format() == "svg" || reader.format() == "svgz")
+        return false;
+    const QSize size = reader.size();
+    if (!reader.canRead() || !size.isValid())
+        fail(node, QString("<image> holds a picture that cannot be read (%1)")
+                       .arg(mime.isEmpty() ? "unknown type" : mime));
+    checkPictureSize(node, size);
+    art.mimeType = mime.isEmpty() ? "image/" + QString(reader.format()) : mime;
+    art.pixelWidth = size.width();
+    art.pixelHeight = size.height();
+    art.bitsPerPixel = bitsPerPixel(art.data, reader.imageFormat());
+    if (*w < 0)
+        *w = size.width();
+    if (*h < 0)
+        *h = size.height();
+    return true;
+}
+
+// A picture in a file of its own, linked from `art`; *w and *h, where not given, become its
+// size in pixels. A missing or remote file is warned about and stands as a grey box; false
+// if the picture is left out.
+bool Reader::linkPicture(const Node& node, QString href, Art& art, double* w, double* h) {
+    art.type = ArtType::Placed;
+    const QUrl url(href);
+    if (url.isLocalFile())
+        href = url.toLocalFile();
+    const bool local = url.scheme().isEmpty() || url.isLocalFile() || href.startsWith('/');
+    if (local && QFileInfo(href).isRelative() && !baseDir_.isEmpty())
+        href = QDir::cleanPath(QDir(baseDir_).absoluteFilePath(href));
+    art.href = href;
+    if (!local) {
+        warn(node, QString("the linked image %1 is not a local file; a grey box stands in "
+                           "for it")
+                       .arg(href));
+    } else if (const LinkedPicture picture = readLinkedPicture(href);
+               picture.status == ReadStatus::Missing) {
+        warn(node,
+             QString("the linked image %1 is missing; a grey box stands in for it").arg(href));
+    } else {
+        if (picture.status != ReadStatus::Read || !picture.size.isValid())
+            fail(node, QString("the linked image %1 cannot be read%2")
+                           .arg(href, picture.error.isEmpty() ? QString() : ": " + picture.error));
+        if (picture.svg) {
+            const QStringList loop = links_.loopThrough(href);
+            if (!loop.isEmpty()) {
+                warn(node, QString("the linked drawing %1 links back to a drawing being "
+                                   "read (%2); it is left out")
+                               .arg(href, loop.join(" -> ")));
+                return false;
+            }
+        } else {
+            checkPictureSize(node, picture.size);
+        }
+        if (*w < 0)
+            *w = picture.size.width();
+        if (*h < 0)
+            *h = picture.size.height();
+    }
+    if (*w < 0 || *h < 0)
+        fail(node, "a linked <image> needs its width and height");
+    return true;
+}
+
 ArtId Reader::makeImage(const Node& node, const QTransform& ctm) {
-    QString href = node.href();
+    const QString href = node.href();
     Art art;
     common(node, art);
     art.toDocument = ctm;
@@ -80,86 +170,11 @@ ArtId Reader::makeImage(const Node& node, const QTransform& ctm) {
         warn(node, "an <image> without a picture (no href) draws nothing");
         return kNoArt;
     }
-    auto checkSize = [&](const QSize& size) {
-        if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide ||
-            double(size.width()) * size.height() > kMaxPicturePixels)
-            fail(node, QString("<image> holds a picture of %1 x %2 pixels, more than Easel "
-                               "takes (%3 pixels a side, %4 million in all)")
-                           .arg(size.width())
-                           .arg(size.height())
-                           .arg(kMaxPictureSide)
-                           .arg(kMaxPicturePixels / 1e6));
-    };
     if (href.startsWith("data:", Qt::CaseInsensitive)) {
-        art.type = ArtType::Raster;
-        // Base64 takes four characters for three bytes.
-        if (href.size() / 4 * 3 > kMaxDataUriBytes)
-            fail(node, QString("<image> has a data: URI of more than %1, more than Easel takes")
-                           .arg(byteLimitText(kMaxDataUriBytes)));
-        QString mime;
-        if (!decodeDataUri(href, &mime, &art.data))
-            fail(node, "<image> has a data: URI that cannot be decoded");
-        QBuffer buffer(&art.data);
-        QImageReader reader(&buffer);
-        // A drawing inside a drawing: kept as it is, drawn by librsvg. Whatever its type says,
-        // a drawing never reaches Qt's SVG image plug-in, which would follow its links.
-        if (mime == "image/svg+xml" || reader.format() == "svg" || reader.format() == "svgz")
+        if (!readEmbeddedPicture(node, href, art, &w, &h))
             return makeKept(node, Context{ctm, Style{}, 0}, QString());
-        const QSize size = reader.size();
-        if (!reader.canRead() || !size.isValid())
-            fail(node, QString("<image> holds a picture that cannot be read (%1)")
-                           .arg(mime.isEmpty() ? "unknown type" : mime));
-        checkSize(size);
-        art.mimeType = mime.isEmpty() ? "image/" + QString(reader.format()) : mime;
-        art.pixelWidth = size.width();
-        art.pixelHeight = size.height();
-        art.bitsPerPixel = bitsPerPixel(art.data, reader.imageFormat());
-        if (w < 0)
-            w = size.width();
-        if (h < 0)
-            h = size.height();
-    } else {
-        art.type = ArtType::Placed;
-        const QUrl url(href);
-        if (url.isLocalFile())
-            href = url.toLocalFile();
-        const bool local = url.scheme().isEmpty() || url.isLocalFile() || href.startsWith('/');
-        if (local && QFileInfo(href).isRelative() && !baseDir_.isEmpty())
-            href = QDir::cleanPath(QDir(baseDir_).absoluteFilePath(href));
-        art.href = href;
-        if (local) {
-            const LinkedPicture picture = readLinkedPicture(href);
-            if (picture.status == ReadStatus::Missing) {
-                warn(node, QString("the linked image %1 is missing; a grey box stands in for it")
-                               .arg(href));
-            } else {
-                if (picture.status != ReadStatus::Read || !picture.size.isValid())
-                    fail(node, QString("the linked image %1 cannot be read%2")
-                                   .arg(href, picture.error.isEmpty() ? QString()
-                                                                      : ": " + picture.error));
-                if (picture.svg) {
-                    const QStringList loop = links_.loopThrough(href);
-                    if (!loop.isEmpty()) {
-                        warn(node, QString("the linked drawing %1 links back to a drawing being "
-                                           "read (%2); it is left out")
-                                       .arg(href, loop.join(" -> ")));
-                        return kNoArt;
-                    }
-                } else {
-                    checkSize(picture.size);
-                }
-                if (w < 0)
-                    w = picture.size.width();
-                if (h < 0)
-                    h = picture.size.height();
-            }
-        } else {
-            warn(node, QString("the linked image %1 is not a local file; a grey box stands in "
-                               "for it")
-                           .arg(href));
-        }
-        if (w < 0 || h < 0)
-            fail(node, "a linked <image> needs its width and height");
+    } else if (!linkPicture(node, href, art, &w, &h)) {
+        return kNoArt;
     }
     if (w <= 0 || h <= 0)
         return kNoArt;

@@ -5,6 +5,59 @@
 
 namespace easel::svg::input {
 
+namespace {
+
+// One <stop>: its offset, never before the previous stop's, and its colour with its opacity.
+GradientStop readStop(const Node& c, const std::vector<GradientStop>& before) {
+    GradientStop stop;
+    stop.offset = std::clamp(fraction(c.attr("offset")).value_or(0), 0.0, 1.0);
+    if (!before.empty())
+        stop.offset = std::max(stop.offset, before.back().offset);
+    QString colorText = c.prop("stop-color");
+    if (colorText.isEmpty() || colorText == "inherit")
+        colorText = "black";
+    const auto cc = parseColor(colorText == "currentColor" ? c.prop("color") : colorText);
+    stop.color = cc ? *cc : QColor(0, 0, 0);
+    const double opacity = std::clamp(fraction(c.prop("stop-opacity")).value_or(1), 0.0, 1.0);
+    stop.color.setAlphaF(stop.color.alphaF() * opacity);
+    return stop;
+}
+
+// The stops of the first gradient in the chain that has any.
+std::vector<GradientStop> chainStops(const std::vector<const Node*>& chain) {
+    std::vector<GradientStop> stops;
+    for (const Node* n : chain) {
+        for (const auto& c : n->children)
+            if (c->is("stop"))
+                stops.push_back(readStop(*c, stops));
+        if (!stops.empty())
+            break;
+    }
+    return stops;
+}
+
+// A gradient that has no space to spread in paints its last stop's colour, as browsers do.
+Gradient solid(const GradientStop& last) {
+    Gradient out;
+    out.kind = Gradient::Linear;
+    out.stops = {last};
+    return out;
+}
+
+}  // namespace
+
+// The gradient and the gradients it refers to through href, in order, up to a loop.
+std::vector<const Node*> Reader::gradientChain(const Node& g) const {
+    std::vector<const Node*> chain;
+    for (const Node* n = &g; n && chain.size() < 16; n = byId(n->href())) {
+        if (std::find(chain.begin(), chain.end(), n) != chain.end())
+            break;
+        if (n->is("linearGradient") || n->is("radialGradient"))
+            chain.push_back(n);
+    }
+    return chain;
+}
+
 // A gradient with its references followed: attributes and stops come from the first in the
 // chain that has them.
 std::optional<Gradient> Reader::gradient(const QString& id, const QRectF& bbox,
@@ -12,13 +65,7 @@ std::optional<Gradient> Reader::gradient(const QString& id, const QRectF& bbox,
     const Node* g = ids_.count(id) ? ids_.at(id) : nullptr;
     if (!g || !(g->is("linearGradient") || g->is("radialGradient")))
         return std::nullopt;
-    std::vector<const Node*> chain;
-    for (const Node* n = g; n && chain.size() < 16; n = byId(n->href())) {
-        if (std::find(chain.begin(), chain.end(), n) != chain.end())
-            break;
-        if (n->is("linearGradient") || n->is("radialGradient"))
-            chain.push_back(n);
-    }
+    const std::vector<const Node*> chain = gradientChain(*g);
     auto attr = [&](const char* name, bool sameKind) -> std::optional<QString> {
         for (const Node* n : chain)
             if (n->has(name) && (!sameKind || n->name == g->name))
@@ -27,44 +74,12 @@ std::optional<Gradient> Reader::gradient(const QString& id, const QRectF& bbox,
     };
     Gradient out;
     out.kind = g->is("linearGradient") ? Gradient::Linear : Gradient::Radial;
-    for (const Node* n : chain) {
-        bool any = false;
-        for (const auto& c : n->children) {
-            if (!c->is("stop"))
-                continue;
-            any = true;
-            GradientStop stop;
-            stop.offset = std::clamp(fraction(c->attr("offset")).value_or(0), 0.0, 1.0);
-            if (!out.stops.empty())
-                stop.offset = std::max(stop.offset, out.stops.back().offset);
-            QString colorText = c->prop("stop-color");
-            if (colorText.isEmpty() || colorText == "inherit")
-                colorText = "black";
-            if (colorText == "currentColor") {
-                const auto cc = parseColor(c->prop("color"));
-                stop.color = cc ? *cc : QColor(0, 0, 0);
-            } else {
-                const auto cc = parseColor(colorText);
-                stop.color = cc ? *cc : QColor(0, 0, 0);
-            }
-            const double opacity =
-                std::clamp(fraction(c->prop("stop-opacity")).value_or(1), 0.0, 1.0);
-            stop.color.setAlphaF(stop.color.alphaF() * opacity);
-            out.stops.push_back(stop);
-        }
-        if (any)
-            break;
-    }
+    out.stops = chainStops(chain);
     if (out.stops.empty())
         return Gradient{};  // paints nothing
     const bool boxUnits = attr("gradientUnits", false).value_or("") != "userSpaceOnUse";
-    if (boxUnits && (bbox.width() <= 0 || bbox.height() <= 0)) {
-        // A box of no area has no gradient space: the last stop's colour, as browsers do.
-        Gradient solid;
-        solid.kind = Gradient::Linear;
-        solid.stops = {out.stops.back()};
-        return solid;
-    }
+    if (boxUnits && (bbox.width() <= 0 || bbox.height() <= 0))
+        return solid(out.stops.back());  // a box of no area has no gradient space
     auto coordinate = [&](const char* name, const QString& fallback, double extent) {
         const QString v = attr(name, true).value_or(fallback).trimmed();
         if (v.endsWith('%'))
@@ -85,12 +100,8 @@ std::optional<Gradient> Reader::gradient(const QString& id, const QRectF& bbox,
         out.end = QPointF(fx.isEmpty() ? out.start.x() : coordinate("fx", "50%", vw),
                           fy.isEmpty() ? out.start.y() : coordinate("fy", "50%", vh));
         out.focalRadius = coordinate("fr", "0%", vd);
-        if (out.radius <= 0) {
-            Gradient solid;
-            solid.kind = Gradient::Linear;
-            solid.stops = {out.stops.back()};
-            return solid;
-        }
+        if (out.radius <= 0)
+            return solid(out.stops.back());
     }
     const QString spread = attr("spreadMethod", false).value_or("pad");
     out.spread = spread == "reflect"  ? Gradient::Reflect

@@ -5,6 +5,49 @@
 
 namespace easel::svg::input {
 
+namespace {
+
+// A rectangle, with its corners rounded by rx and ry, each taking the other where only one
+// is given.
+void roundedRect(PathSink& sink, double x, double y, double w, double h, double rx, double ry) {
+    if (rx < 0)
+        rx = ry;
+    if (ry < 0)
+        ry = rx;
+    rx = std::clamp(rx, 0.0, w / 2);
+    ry = std::clamp(ry, 0.0, h / 2);
+    if (rx <= 0 || ry <= 0) {
+        sink.moveTo({x, y});
+        sink.lineTo({x + w, y});
+        sink.lineTo({x + w, y + h});
+        sink.lineTo({x, y + h});
+        sink.closePath();
+    } else {
+        sink.moveTo({x + rx, y});
+        sink.lineTo({x + w - rx, y});
+        arcTo(sink, {x + w - rx, y}, rx, ry, 0, false, true, {x + w, y + ry});
+        sink.lineTo({x + w, y + h - ry});
+        arcTo(sink, {x + w, y + h - ry}, rx, ry, 0, false, true, {x + w - rx, y + h});
+        sink.lineTo({x + rx, y + h});
+        arcTo(sink, {x + rx, y + h}, rx, ry, 0, false, true, {x, y + h - ry});
+        sink.lineTo({x, y + ry});
+        arcTo(sink, {x, y + ry}, rx, ry, 0, false, true, {x + rx, y});
+        sink.closePath();
+    }
+    sink.flush();
+}
+
+void ellipse(PathSink& sink, double cx, double cy, double rx, double ry) {
+    const QPointF p[4] = {{cx + rx, cy}, {cx, cy + ry}, {cx - rx, cy}, {cx, cy - ry}};
+    sink.moveTo(p[0]);
+    for (int k = 0; k < 4; ++k)
+        arcTo(sink, p[k], rx, ry, 0, false, true, p[(k + 1) % 4]);
+    sink.closePath();
+    sink.flush();
+}
+
+}  // namespace
+
 // Feeds the element's outline, in its own user space; false if it is no shape.
 bool Reader::shapeGeometry(const Node& node, PathSink& sink) {
     if (node.is("path")) {
@@ -21,33 +64,9 @@ bool Reader::shapeGeometry(const Node& node, PathSink& sink) {
         const double w = lengthAttr(node, "width"), h = lengthAttr(node, "height");
         if (w <= 0 || h <= 0)
             return true;
-        double rx = node.has("rx") ? lengthAttr(node, "rx") : -1;
-        double ry = node.has("ry") ? lengthAttr(node, "ry") : -1;
-        if (rx < 0)
-            rx = ry;
-        if (ry < 0)
-            ry = rx;
-        rx = std::clamp(rx, 0.0, w / 2);
-        ry = std::clamp(ry, 0.0, h / 2);
-        if (rx <= 0 || ry <= 0) {
-            sink.moveTo({x, y});
-            sink.lineTo({x + w, y});
-            sink.lineTo({x + w, y + h});
-            sink.lineTo({x, y + h});
-            sink.closePath();
-        } else {
-            sink.moveTo({x + rx, y});
-            sink.lineTo({x + w - rx, y});
-            arcTo(sink, {x + w - rx, y}, rx, ry, 0, false, true, {x + w, y + ry});
-            sink.lineTo({x + w, y + h - ry});
-            arcTo(sink, {x + w, y + h - ry}, rx, ry, 0, false, true, {x + w - rx, y + h});
-            sink.lineTo({x + rx, y + h});
-            arcTo(sink, {x + rx, y + h}, rx, ry, 0, false, true, {x, y + h - ry});
-            sink.lineTo({x, y + ry});
-            arcTo(sink, {x, y + ry}, rx, ry, 0, false, true, {x + rx, y});
-            sink.closePath();
-        }
-        sink.flush();
+        const double rx = node.has("rx") ? lengthAttr(node, "rx") : -1;
+        const double ry = node.has("ry") ? lengthAttr(node, "ry") : -1;
+        roundedRect(sink, x, y, w, h, rx, ry);
         return true;
     }
     if (node.is("circle") || node.is("ellipse")) {
@@ -63,14 +82,8 @@ bool Reader::shapeGeometry(const Node& node, PathSink& sink) {
             if (ry < 0)
                 ry = rx;
         }
-        if (rx <= 0 || ry <= 0)
-            return true;
-        const QPointF p[4] = {{cx + rx, cy}, {cx, cy + ry}, {cx - rx, cy}, {cx, cy - ry}};
-        sink.moveTo(p[0]);
-        for (int k = 0; k < 4; ++k)
-            arcTo(sink, p[k], rx, ry, 0, false, true, p[(k + 1) % 4]);
-        sink.closePath();
-        sink.flush();
+        if (rx > 0 && ry > 0)
+            ellipse(sink, cx, cy, rx, ry);
         return true;
     }
     if (node.is("line")) {
@@ -80,23 +93,27 @@ bool Reader::shapeGeometry(const Node& node, PathSink& sink) {
         return true;
     }
     if (node.is("polyline") || node.is("polygon")) {
-        bool ok = false;
-        const QVector<double> v = numberList(node.attr("points"), &ok);
-        if (!ok || v.size() % 2 != 0)
-            fail(node, QString("points=\"%1\" is not a list of coordinate pairs")
-                           .arg(node.attr("points")));
-        for (int k = 0; k + 1 < v.size(); k += 2) {
-            if (k == 0)
-                sink.moveTo({v[0], v[1]});
-            else
-                sink.lineTo({v[k], v[k + 1]});
-        }
-        if (node.is("polygon") && !v.isEmpty())
-            sink.closePath();
-        sink.flush();
+        polyGeometry(node, sink);
         return true;
     }
     return false;
+}
+
+void Reader::polyGeometry(const Node& node, PathSink& sink) {
+    bool ok = false;
+    const QVector<double> v = numberList(node.attr("points"), &ok);
+    if (!ok || v.size() % 2 != 0)
+        fail(node,
+             QString("points=\"%1\" is not a list of coordinate pairs").arg(node.attr("points")));
+    for (int k = 0; k + 1 < v.size(); k += 2) {
+        if (k == 0)
+            sink.moveTo({v[0], v[1]});
+        else
+            sink.lineTo({v[k], v[k + 1]});
+    }
+    if (node.is("polygon") && !v.isEmpty())
+        sink.closePath();
+    sink.flush();
 }
 
 // One subpath (or none) makes a path, several a compound path of paths sharing `art`'s style.

@@ -63,7 +63,8 @@ ArtId Reader::readUse(const Node& node, const Context& inner) {
         fail(node, QString("<use> of \"%1\" ends a chain of more than 64 <use>").arg(href));
     for (const Node* a = &node; a; a = a->parent)
         if (a == target)
-            fail(node, QString("<use> of \"%1\" sits inside what it refers to (a reference loop)")
+            fail(node, QString("<use> of \"%1\" sits inside what it refers to (a "
+                               "reference loop)")
                            .arg(href));
     Context ref = inner;
     ref.ctm = QTransform::fromTranslate(lengthAttr(node, "x"), lengthAttr(node, "y")) * inner.ctm;
@@ -110,11 +111,10 @@ qint64 Reader::expandedSize(const Node& node, std::map<const Node*, qint64>& kno
     return n;
 }
 
-void Reader::readRoot(const Node& root) {
-    if (!root.is("svg"))
-        fail(root, QString("this is not an SVG file (its root element is <%1>)").arg(root.name));
-
-    // The page: viewBox, width and height, in points.
+// The page: viewBox, width and height, in points. Returns the transform from the root's user space
+// to the document's points (y up); *units receives the ruler unit the width or height is given in,
+// if any, and *pageUser the user-space rectangle the page shows.
+QTransform Reader::readPage(const Node& root, int16_t* units, QRectF* pageUser) {
     bool ok = true;
     QVector<double> vb;
     if (root.has("viewBox")) {
@@ -123,7 +123,6 @@ void Reader::readRoot(const Node& root) {
             fail(root,
                  QString("viewBox=\"%1\" is not a usable view box").arg(root.attr("viewBox")));
     }
-    int16_t units = -1;
     auto size = [&](const char* name, double viewBoxSize, double fallbackPx) {
         double v = 0;
         QString unit;
@@ -131,8 +130,8 @@ void Reader::readRoot(const Node& root) {
             const double ppu = pointsPerUnit(unit);
             if (ppu == 0 || v <= 0)
                 fail(root, QString("%1=\"%2\" is not a usable size").arg(name, root.attr(name)));
-            if (units < 0)
-                units = rulerUnitFromName(unit.isEmpty() ? "px" : unit);
+            if (*units < 0)
+                *units = rulerUnitFromName(unit.isEmpty() ? "px" : unit);
             return v * ppu;
         }
         return (viewBoxSize > 0 ? viewBoxSize : fallbackPx) * 0.75;
@@ -145,23 +144,26 @@ void Reader::readRoot(const Node& root) {
     pageArea_ = QRectF(0, 0, widthPt, heightPt);
     double sx = widthPt / vb[2], sy = heightPt / vb[3];
     // The view box sits in the page as preserveAspectRatio says; the page keeps its size.
-    QRectF pageUser(vb[0], vb[1], vb[2], vb[3]);
+    *pageUser = QRectF(vb[0], vb[1], vb[2], vb[3]);
     const AspectRatio fit = parseAspectRatio(root.attr("preserveAspectRatio"));
     if (!fit.none) {
         const double scale = fit.scale(sx, sy);
         const double roomX = widthPt / scale - vb[2], roomY = heightPt / scale - vb[3];
-        pageUser =
+        *pageUser =
             QRectF(vb[0] - roomX * fit.x, vb[1] - roomY * fit.y, widthPt / scale, heightPt / scale);
         sx = sy = scale;
     }
-    const QTransform page(sx, 0, 0, -sy, 0, sy * vb[3]);
+    return QTransform(sx, 0, 0, -sy, 0, sy * vb[3]);
+}
 
+// Inkscape's named view: document units and pages, which become artboards; without pages the page
+// is the one artboard.
+void Reader::readArtboards(const Node& root, const QTransform& page, const QRectF& pageUser,
+                           int16_t* units) {
     auto toRect = [&](const QRectF& user) {
         const QRectF r = page.mapRect(user).normalized();
         return Rect{r.left(), r.top(), r.right(), r.bottom()};
     };
-
-    // Inkscape's named view: document units and pages.
     const Node* view = nullptr;
     for (const auto& c : root.children)
         if (c->ns == kSodipodiNs && c->name == "namedview")
@@ -169,7 +171,7 @@ void Reader::readRoot(const Node& root) {
     if (view) {
         const int16_t named = rulerUnitFromName(view->attr(kInkscapeNs, "document-units"));
         if (named >= 0)
-            units = named;
+            *units = named;
         for (const auto& c : view->children) {
             if (c->ns != kInkscapeNs || c->name != "page")
                 continue;
@@ -194,9 +196,10 @@ void Reader::readRoot(const Node& root) {
         if (good && active >= 0 && active < static_cast<int>(doc_.artboards().size()))
             doc_.setActiveArtboard(active);
     }
-    doc_.setRulerUnits(units >= 0 ? units : plugin::host::RulerUnit::Points);
+}
 
-    // Layers, and art outside them in layers of their own.
+// Layers, and art outside them in layers of their own.
+void Reader::readLayers(const Node& root, const QTransform& page) {
     Context ctx;
     ctx.ctm = page;
     ctx.style = computeStyle(root, Style{});
@@ -228,6 +231,17 @@ void Reader::readRoot(const Node& root) {
     }
     if (doc_.layers().empty())
         doc_.addLayer("Layer 1");
+}
+
+void Reader::readRoot(const Node& root) {
+    if (!root.is("svg"))
+        fail(root, QString("this is not an SVG file (its root element is <%1>)").arg(root.name));
+    int16_t units = -1;
+    QRectF pageUser;
+    const QTransform page = readPage(root, &units, &pageUser);
+    readArtboards(root, page, pageUser, &units);
+    doc_.setRulerUnits(units >= 0 ? units : plugin::host::RulerUnit::Points);
+    readLayers(root, page);
 }
 
 }  // namespace easel::svg::input

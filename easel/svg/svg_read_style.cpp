@@ -113,7 +113,8 @@ void cascade(Node& node, const StyleSheet& sheet, StyleSheet::Session& session) 
     auto font = node.decl.find("font");
     if (font != node.decl.end()) {
         static const QRegularExpression re(
-            "^((?:(?:italic|oblique|normal|bold|bolder|lighter|small-caps|\\d00)\\s+)*)"
+            "^((?:(?:italic|oblique|normal|bold|bolder|lighter|small-caps|\\d00)"
+            "\\s+)*)"
             "([\\d.]+[a-z%]*)(?:\\s*/\\s*[\\d.]+[a-z%]*)?\\s+(.+)$");
         const auto m = re.match(font->second.trimmed());
         if (m.hasMatch()) {
@@ -170,110 +171,94 @@ Paint Reader::parsePaint(const QString& text, const Paint& inherited) {
     return c ? Paint{Paint::Color, *c, {}} : inherited;
 }
 
-Style Reader::computeStyle(const Node& node, const Style& parent) {
-    Style s = parent;
-    s.opacity = 1;
-    const auto& decl = node.decl;
-    auto get = [&](const char* name) -> std::optional<QString> {
-        auto it = decl.find(name);
-        if (it == decl.end() || it->second == "inherit")
-            return std::nullopt;
-        return it->second;
-    };
-    auto number = [&](const char* name, double* out, double low, double high) {
-        if (const auto v = get(name))
-            if (const auto f = fraction(*v))
-                *out = std::clamp(*f, low, high);
-    };
-    if (const auto c = get("color"))
-        if (const auto q = parseColor(*c))
-            s.color = *q;
-    if (const auto f = get("fill"))
-        s.fill = parsePaint(*f, parent.fill);
-    if (const auto f = get("stroke"))
-        s.stroke = parsePaint(*f, parent.stroke);
-    number("fill-opacity", &s.fillOpacity, 0, 1);
-    number("stroke-opacity", &s.strokeOpacity, 0, 1);
-    number("stroke-miterlimit", &s.miter, 1, 1e6);
-    number("opacity", &s.opacity, 0, 1);
-    if (const auto w = get("stroke-width")) {
-        if (w->endsWith('%')) {
-            if (const auto f = fraction(*w))
-                s.strokeWidth = std::max(0.0, *f * diagonal());
-        } else if (const auto u = userLength(*w); u && *u >= 0) {
-            s.strokeWidth = *u;
-        }
+namespace {
+
+// A declared value, unless there is none or it is "inherit" (both keep the inherited value).
+std::optional<QString> declared(const Node& node, const char* name) {
+    auto it = node.decl.find(name);
+    if (it == node.decl.end() || it->second == "inherit")
+        return std::nullopt;
+    return it->second;
+}
+
+void clampedNumber(const Node& node, const char* name, double* out, double low, double high) {
+    if (const auto v = declared(node, name))
+        if (const auto f = fraction(*v))
+            *out = std::clamp(*f, low, high);
+}
+
+// Dash lengths, repeated to an even count; none at all if any is not a length or they add up to
+// nothing.
+std::vector<double> dashArray(const QString& text) {
+    std::vector<double> dashes;
+    if (text == "none")
+        return dashes;
+    double total = 0;
+    static const QRegularExpression separators("[\\s,]+");
+    for (const QString& part : text.split(separators, Qt::SkipEmptyParts)) {
+        const auto u = userLength(part);
+        if (!u || *u < 0)
+            return {};
+        dashes.push_back(*u);
+        total += *u;
     }
-    if (const auto d = get("stroke-dasharray")) {
-        s.dashes.clear();
-        if (*d != "none") {
-            bool ok = true;
-            double total = 0;
-            static const QRegularExpression separators("[\\s,]+");
-            for (const QString& part : d->split(separators, Qt::SkipEmptyParts)) {
-                const auto u = userLength(part);
-                if (!u || *u < 0) {
-                    ok = false;
-                    break;
-                }
-                s.dashes.push_back(*u);
-                total += *u;
-            }
-            if (!ok || total <= 0)
-                s.dashes.clear();
-            else if (s.dashes.size() % 2 == 1)
-                s.dashes.insert(s.dashes.end(), s.dashes.begin(), s.dashes.end());
-        }
+    if (total <= 0)
+        return {};
+    if (dashes.size() % 2 == 1)
+        dashes.insert(dashes.end(), dashes.begin(), dashes.end());
+    return dashes;
+}
+
+// A font-size in user units, against the parent's; `current` if it cannot be read.
+double fontSizeOf(const QString& text, double parent, double current) {
+    static const std::map<QString, double> named = {
+        {"xx-small", 9}, {"x-small", 10}, {"small", 13},   {"medium", 16},
+        {"large", 18},   {"x-large", 24}, {"xx-large", 32}};
+    double v = 0;
+    QString unit;
+    if (named.count(text))
+        return named.at(text);
+    if (text == "larger" || text == "smaller")
+        return parent * (text == "larger" ? 1.2 : 1 / 1.2);
+    if (splitLength(text, &v, &unit) && (unit == "%" || unit == "em"))
+        return parent * v / (unit == "%" ? 100 : 1);
+    if (const auto u = userLength(text); u && *u >= 0)
+        return *u;
+    return current;
+}
+
+// A CSS font-weight, against the parent's; `current` if it cannot be read.
+int fontWeightOf(const QString& text, int parent, int current) {
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (ok)
+        return std::clamp(n, 1, 1000);
+    if (text == "bold" || text == "normal")
+        return text == "bold" ? 700 : 400;
+    if (text == "bolder" || text == "lighter")
+        return std::clamp(parent + (text == "bolder" ? 300 : -300), 100, 900);
+    return current;
+}
+
+void spacing(const Node& node, const char* name, double fontSize, double* out) {
+    if (const auto v = declared(node, name)) {
+        if (*v == "normal")
+            *out = 0;
+        else if (const auto u = userLength(*v))
+            *out = *u;
+        else if (v->endsWith("em"))
+            *out = v->chopped(2).toDouble() * fontSize;
     }
-    if (const auto o = get("stroke-dashoffset"))
-        if (const auto u = userLength(*o))
-            s.dashOffset = *u;
-    if (const auto r = get("fill-rule"); r && (*r == "evenodd" || *r == "nonzero"))
-        s.evenOdd = *r == "evenodd";
-    if (const auto r = get("clip-rule"); r && (*r == "evenodd" || *r == "nonzero"))
-        s.clipEvenOdd = *r == "evenodd";
-    if (const auto c = get("stroke-linecap");
-        c && (*c == "butt" || *c == "round" || *c == "square"))
-        s.cap = *c == "butt" ? 0 : *c == "round" ? 1 : 2;
-    if (const auto j = get("stroke-linejoin")) {
-        if (*j == "miter" || *j == "miter-clip" || *j == "arcs")
-            s.join = 0;
-        else if (*j == "round" || *j == "bevel")
-            s.join = *j == "round" ? 1 : 2;
-    }
-    if (const auto v = get("visibility"))
-        s.visible = *v == "visible";
-    for (const char* m : {"marker-start", "marker-mid", "marker-end"}) {
-        if (const auto v = get(m))
-            s.markers = *v != "none" && byId(*v);
-    }
+}
+
+void textProperties(const Node& node, const Style& parent, Style& s) {
+    auto get = [&](const char* name) { return declared(node, name); };
     if (const auto f = get("font-family"))
         s.families = f->split(',', Qt::SkipEmptyParts);
-    if (const auto f = get("font-size")) {
-        static const std::map<QString, double> named = {
-            {"xx-small", 9}, {"x-small", 10}, {"small", 13},   {"medium", 16},
-            {"large", 18},   {"x-large", 24}, {"xx-large", 32}};
-        double v = 0;
-        QString unit;
-        if (named.count(*f))
-            s.fontSize = named.at(*f);
-        else if (*f == "larger" || *f == "smaller")
-            s.fontSize = parent.fontSize * (*f == "larger" ? 1.2 : 1 / 1.2);
-        else if (splitLength(*f, &v, &unit) && (unit == "%" || unit == "em"))
-            s.fontSize = parent.fontSize * v / (unit == "%" ? 100 : 1);
-        else if (const auto u = userLength(*f); u && *u >= 0)
-            s.fontSize = *u;
-    }
-    if (const auto w = get("font-weight")) {
-        bool ok = false;
-        const int n = w->toInt(&ok);
-        if (ok)
-            s.fontWeight = std::clamp(n, 1, 1000);
-        else if (*w == "bold" || *w == "normal")
-            s.fontWeight = *w == "bold" ? 700 : 400;
-        else if (*w == "bolder" || *w == "lighter")
-            s.fontWeight = std::clamp(parent.fontWeight + (*w == "bolder" ? 300 : -300), 100, 900);
-    }
+    if (const auto f = get("font-size"))
+        s.fontSize = fontSizeOf(*f, parent.fontSize, s.fontSize);
+    if (const auto w = get("font-weight"))
+        s.fontWeight = fontWeightOf(*w, parent.fontWeight, s.fontWeight);
     if (const auto f = get("font-style"))
         s.italic = *f == "italic" || *f == "oblique";
     if (const auto a = get("text-anchor"))
@@ -286,18 +271,8 @@ Style Reader::computeStyle(const Node& node, const Style& parent) {
         else if (*a == "start" || *a == "left")
             s.anchor = 0;
     }
-    auto spacing = [&](const char* name, double* out) {
-        if (const auto v = get(name)) {
-            if (*v == "normal")
-                *out = 0;
-            else if (const auto u = userLength(*v))
-                *out = *u;
-            else if (v->endsWith("em"))
-                *out = v->chopped(2).toDouble() * s.fontSize;
-        }
-    };
-    spacing("letter-spacing", &s.letterSpacing);
-    spacing("word-spacing", &s.wordSpacing);
+    spacing(node, "letter-spacing", s.fontSize, &s.letterSpacing);
+    spacing(node, "word-spacing", s.fontSize, &s.wordSpacing);
     if (const auto l = get("line-height")) {
         if (*l == "normal") {
             s.lineHeight = 1.25;
@@ -307,6 +282,67 @@ Style Reader::computeStyle(const Node& node, const Style& parent) {
             s.lineHeight = *u / s.fontSize;
         }
     }
+}
+
+}  // namespace
+
+void Reader::paintProperties(const Node& node, const Style& parent, Style& s) {
+    auto get = [&](const char* name) { return declared(node, name); };
+    if (const auto c = get("color"))
+        if (const auto q = parseColor(*c))
+            s.color = *q;
+    if (const auto f = get("fill"))
+        s.fill = parsePaint(*f, parent.fill);
+    if (const auto f = get("stroke"))
+        s.stroke = parsePaint(*f, parent.stroke);
+    clampedNumber(node, "fill-opacity", &s.fillOpacity, 0, 1);
+    clampedNumber(node, "stroke-opacity", &s.strokeOpacity, 0, 1);
+    clampedNumber(node, "opacity", &s.opacity, 0, 1);
+    if (const auto r = get("fill-rule"); r && (*r == "evenodd" || *r == "nonzero"))
+        s.evenOdd = *r == "evenodd";
+    if (const auto r = get("clip-rule"); r && (*r == "evenodd" || *r == "nonzero"))
+        s.clipEvenOdd = *r == "evenodd";
+    if (const auto v = get("visibility"))
+        s.visible = *v == "visible";
+    for (const char* m : {"marker-start", "marker-mid", "marker-end"}) {
+        if (const auto v = get(m))
+            s.markers = *v != "none" && byId(*v);
+    }
+}
+
+void Reader::strokeProperties(const Node& node, Style& s) const {
+    auto get = [&](const char* name) { return declared(node, name); };
+    clampedNumber(node, "stroke-miterlimit", &s.miter, 1, 1e6);
+    if (const auto w = get("stroke-width")) {
+        if (w->endsWith('%')) {
+            if (const auto f = fraction(*w))
+                s.strokeWidth = std::max(0.0, *f * diagonal());
+        } else if (const auto u = userLength(*w); u && *u >= 0) {
+            s.strokeWidth = *u;
+        }
+    }
+    if (const auto d = get("stroke-dasharray"))
+        s.dashes = dashArray(*d);
+    if (const auto o = get("stroke-dashoffset"))
+        if (const auto u = userLength(*o))
+            s.dashOffset = *u;
+    if (const auto c = get("stroke-linecap");
+        c && (*c == "butt" || *c == "round" || *c == "square"))
+        s.cap = *c == "butt" ? 0 : *c == "round" ? 1 : 2;
+    if (const auto j = get("stroke-linejoin")) {
+        if (*j == "miter" || *j == "miter-clip" || *j == "arcs")
+            s.join = 0;
+        else if (*j == "round" || *j == "bevel")
+            s.join = *j == "round" ? 1 : 2;
+    }
+}
+
+Style Reader::computeStyle(const Node& node, const Style& parent) {
+    Style s = parent;
+    s.opacity = 1;
+    paintProperties(node, parent, s);
+    strokeProperties(node, s);
+    textProperties(node, parent, s);
     return s;
 }
 

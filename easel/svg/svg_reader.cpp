@@ -102,6 +102,147 @@ void Reader::readChildren(const Node& parent, const Context& ctx, ArtId containe
         readElement(*child, ctx, container);
 }
 
+namespace {
+
+bool isShape(const Node& node) {
+    return node.is("path") || node.is("rect") || node.is("circle") || node.is("ellipse") ||
+           node.is("line") || node.is("polyline") || node.is("polygon");
+}
+
+bool isTextual(const Node& node) {
+    return node.is("text") || node.is("flowRoot");
+}
+
+bool isEaselMesh(const Node& node) {
+    return node.ns == kEaselNs && node.name == "mesh";
+}
+
+// The elements Easel makes art of itself, when nothing about them needs librsvg.
+bool isKnownKind(const Node& node) {
+    return isShape(node) || isTextual(node) || node.is("g") || node.is("a") || node.is("use") ||
+           node.is("image") || node.is("svg") || node.is("switch") || isEaselMesh(node);
+}
+
+}  // namespace
+
+// Whether the element is drawn by librsvg from its own source and bent as a picture: masks,
+// filters, clips in the box's units or holding text, paints other than gradients, markers.
+bool Reader::needsLibrsvg(const Node& node, const Style& style) const {
+    const QString mask = node.prop("mask"), filter = node.prop("filter");
+    if ((!mask.isEmpty() && mask != "none") || (!filter.isEmpty() && filter != "none"))
+        return true;
+    if (const Node* clipNode = byId(node.prop("clip-path"))) {
+        if (clipNode->attr("clipPathUnits") == "objectBoundingBox")
+            return true;
+        for (const auto& c : clipNode->children)
+            if (c->is("text") || c->is("use") || c->has("clip-path"))
+                return true;
+    }
+    auto paintServer = [&](const Paint& p) {
+        if (p.kind != Paint::Server)
+            return false;
+        const Node* server = ids_.at(p.ref);
+        return !(server->is("linearGradient") || server->is("radialGradient"));
+    };
+    const bool shape = isShape(node);
+    if ((shape || isTextual(node)) && (paintServer(style.fill) || paintServer(style.stroke)))
+        return true;
+    return shape && style.markers && !node.is("rect") && !node.is("circle") && !node.is("ellipse");
+}
+
+// A shape's art. Its opacity goes into its paints' unless fill and stroke overlap, where the shape
+// fades as one, in a group of its own (*isGroup).
+ArtId Reader::makeFadingShape(const Node& node, const Context& inner, bool* isGroup) {
+    const bool both = inner.style.fill.kind != Paint::None &&
+                      inner.style.stroke.kind != Paint::None && inner.style.opacity < 1;
+    Style own = inner.style;
+    if (!both) {
+        own.fillOpacity *= own.opacity;
+        own.strokeOpacity *= own.opacity;
+        own.opacity = 1;
+    }
+    const ArtId made = makeShape(node, own, inner.ctm);
+    if (made == kNoArt || !both)
+        return made;
+    *isGroup = true;
+    return wrapInGroup(made);
+}
+
+// A picture's art; it fades as a layer of its own (*isGroup).
+ArtId Reader::makeFadingImage(const Node& node, const Context& inner, bool* isGroup) {
+    const ArtId made = makeImage(node, inner.ctm);
+    if (made == kNoArt)
+        return made;
+    if (!inner.style.visible)
+        doc_.art(made)->hidden = true;
+    if (inner.style.opacity >= 1)
+        return made;
+    *isGroup = true;
+    return wrapInGroup(made);
+}
+
+// The art of an element of a kind Easel draws itself; *isGroup says whether it is a group made for
+// the element, which takes its opacity and its clip.
+ArtId Reader::makeOwn(const Node& node, const Context& inner, bool* isGroup) {
+    ArtId made = kNoArt;
+    *isGroup = false;
+    if (node.is("g") && node.attrs.hasAttribute(kEaselNs, "envelope")) {
+        made = makeEnvelope(node, inner);
+    } else if (node.is("g") || node.is("a")) {
+        made = newGroup(node);
+        *isGroup = true;
+        readChildren(node, inner, made);
+    } else if (node.is("switch")) {
+        made = newGroup(node);
+        *isGroup = true;
+        for (const auto& c : node.children) {
+            if (c->ns == kSvgNs && renders(*c) && passesConditions(*c)) {
+                readElement(*c, inner, made);
+                break;
+            }
+        }
+    } else if (node.is("svg")) {
+        made = readViewport(node, node, inner, lengthAttr(node, "x"), lengthAttr(node, "y"),
+                            viewportLength(node.attr("width"), true),
+                            viewportLength(node.attr("height"), false));
+        *isGroup = made != kNoArt;
+    } else if (node.is("use")) {
+        made = readUse(node, inner);
+        *isGroup = made != kNoArt;
+    } else if (node.is("image")) {
+        made = makeFadingImage(node, inner, isGroup);
+    } else if (isTextual(node)) {
+        made = makeText(node, inner);
+        *isGroup = true;
+    } else if (isEaselMesh(node)) {
+        made = makeMesh(node, inner.ctm);
+    } else {
+        made = makeFadingShape(node, inner, isGroup);
+    }
+    return made;
+}
+
+// The art clipped by the element's clip-path, in a clipping group (the art's own, if it is a group
+// made for the element; a text's group stays as it is).
+ArtId Reader::clipByProperty(const Node& node, ArtId made, bool isGroup, const QTransform& ctm) {
+    const QString reference = node.prop("clip-path");
+    if (doc_.art(made)->type == kKeptArt)
+        return made;
+    if (byId(reference)) {
+        const ArtId clipArt = makeClipPath(node, reference, ctm);
+        if (clipArt == kNoArt)
+            return made;
+        const ArtId group = !isGroup || doc_.art(made)->text ? wrapInGroup(made) : made;
+        doc_.art(group)->clipped = true;
+        doc_.attach(clipArt, group, 0);
+        return group;
+    }
+    if (!reference.isEmpty() && reference != "none")
+        warn(node,
+             QString("clip-path=\"%1\" refers to no clipPath; drawn unclipped").arg(reference));
+    return made;
+}
+
 void Reader::readElement(const Node& node, const Context& ctx, ArtId container) {
     if (node.ns == kSvgNs && (node.name.startsWith("animate") || node.name == "set")) {
         warn(node, "animation is not played; the drawing shows its first moment");
@@ -117,113 +258,22 @@ void Reader::readElement(const Node& node, const Context& ctx, ArtId container) 
     if (node.has("transform"))
         inner.ctm = parseTransform(node, node.attr("transform")) * ctx.ctm;
 
-    const QString mask = node.prop("mask"), filter = node.prop("filter");
-    const bool masked = !mask.isEmpty() && mask != "none";
-    const bool filtered = !filter.isEmpty() && filter != "none";
-    const Node* clipNode = byId(node.prop("clip-path"));
-    const bool boxClip = clipNode && clipNode->attr("clipPathUnits") == "objectBoundingBox";
-    bool clipWithText = false;
-    if (clipNode)
-        for (const auto& c : clipNode->children)
-            clipWithText = clipWithText || c->is("text") || c->is("use") || c->has("clip-path");
-    auto paintServer = [&](const Paint& p) {
-        if (p.kind != Paint::Server)
-            return false;
-        const Node* server = ids_.at(p.ref);
-        return !(server->is("linearGradient") || server->is("radialGradient"));
-    };
-    const bool shape = node.is("path") || node.is("rect") || node.is("circle") ||
-                       node.is("ellipse") || node.is("line") || node.is("polyline") ||
-                       node.is("polygon");
-    const bool textual = node.is("text") || node.is("flowRoot");
-    const bool knownKind = shape || textual || node.is("g") || node.is("a") || node.is("use") ||
-                           node.is("image") || node.is("svg") || node.is("switch") ||
-                           (node.ns == kEaselNs && node.name == "mesh");
-
     ArtId made = kNoArt;
     bool isGroup = false;
-    if (masked || filtered || boxClip || clipWithText ||
-        ((shape || textual) &&
-         (paintServer(inner.style.fill) || paintServer(inner.style.stroke))) ||
-        (shape && inner.style.markers && !node.is("rect") && !node.is("circle") &&
-         !node.is("ellipse"))) {
-        // Drawn by librsvg from the element's own source, bent as a picture.
+    if (needsLibrsvg(node, inner.style))
         made = makeKept(node, ctx, QString());
-    } else if (!knownKind) {
+    else if (!isKnownKind(node))
         made =
             makeKept(node, ctx,
                      QString("<%1> is kept as it is and drawn as librsvg draws it").arg(node.name));
-    } else if (node.is("g") && node.attrs.hasAttribute(kEaselNs, "envelope")) {
-        made = makeEnvelope(node, inner);
-    } else if (node.is("g") || node.is("a")) {
-        made = newGroup(node);
-        isGroup = true;
-        readChildren(node, inner, made);
-    } else if (node.is("switch")) {
-        made = newGroup(node);
-        isGroup = true;
-        for (const auto& c : node.children) {
-            if (c->ns == kSvgNs && renders(*c) && passesConditions(*c)) {
-                readElement(*c, inner, made);
-                break;
-            }
-        }
-    } else if (node.is("svg")) {
-        made = readViewport(node, node, inner, lengthAttr(node, "x"), lengthAttr(node, "y"),
-                            viewportLength(node.attr("width"), true),
-                            viewportLength(node.attr("height"), false));
-        isGroup = made != kNoArt;
-    } else if (node.is("use")) {
-        made = readUse(node, inner);
-        isGroup = made != kNoArt;
-    } else if (node.is("image")) {
-        made = makeImage(node, inner.ctm);
-        if (made != kNoArt && !inner.style.visible)
-            doc_.art(made)->hidden = true;
-        if (made != kNoArt && inner.style.opacity < 1) {
-            // A picture fades as a layer of its own.
-            made = wrapInGroup(made);
-            isGroup = true;
-        }
-    } else if (textual) {
-        made = makeText(node, inner);
-        isGroup = true;
-    } else if (node.ns == kEaselNs && node.name == "mesh") {
-        made = makeMesh(node, inner.ctm);
-    } else {
-        const bool both = inner.style.fill.kind != Paint::None &&
-                          inner.style.stroke.kind != Paint::None && inner.style.opacity < 1;
-        Style own = inner.style;
-        if (!both) {
-            own.fillOpacity *= own.opacity;
-            own.strokeOpacity *= own.opacity;
-            own.opacity = 1;
-        }
-        made = makeShape(node, own, inner.ctm);
-        if (made != kNoArt && both) {
-            // Fill and stroke overlap: the shape fades as one.
-            made = wrapInGroup(made);
-            isGroup = true;
-        }
-    }
+    else
+        made = makeOwn(node, inner, &isGroup);
     if (made == kNoArt)
         return;
     Art* art = doc_.art(made);
     if (isGroup && art->type == ArtType::Group && inner.style.opacity < 1)
         art->opacity = inner.style.opacity;
-    if (art->type != kKeptArt && clipNode) {
-        const ArtId clipArt = makeClipPath(node, node.prop("clip-path"), inner.ctm);
-        if (clipArt != kNoArt) {
-            const ArtId group = !isGroup || doc_.art(made)->text ? wrapInGroup(made) : made;
-            doc_.art(group)->clipped = true;
-            doc_.attach(clipArt, group, 0);
-            made = group;
-        }
-    } else if (art->type != kKeptArt && !node.prop("clip-path").isEmpty() &&
-               node.prop("clip-path") != "none") {
-        warn(node, QString("clip-path=\"%1\" refers to no clipPath; drawn unclipped")
-                       .arg(node.prop("clip-path")));
-    }
+    made = clipByProperty(node, made, isGroup, inner.ctm);
     doc_.attach(made, container);
 }
 

@@ -162,6 +162,15 @@ struct Style {
     double opacity = 1;
 };
 
+// One run of a text as it is collected: the run, its element's style, the element.
+struct TextPiece {
+    TextRun run;
+    Style style;
+    const Node* node;
+};
+// A run's outline as laid out, with the style it is drawn in.
+using TextOutline = std::pair<QPainterPath, Style>;
+
 // The cascade for every element: presentation attributes, then the style sheets' rules by
 // selector weight and order, then style="", then !important rules.
 void cascade(Node& node, const StyleSheet& sheet, StyleSheet::Session& session);
@@ -223,8 +232,17 @@ private:
 
     void index(const Node& node);
     void readRoot(const Node& root);
+    QTransform readPage(const Node& root, int16_t* units, QRectF* pageUser);
+    void readArtboards(const Node& root, const QTransform& page, const QRectF& pageUser,
+                       int16_t* units);
+    void readLayers(const Node& root, const QTransform& page);
     void readChildren(const Node& parent, const Context& ctx, ArtId container);
     void readElement(const Node& node, const Context& ctx, ArtId container);
+    bool needsLibrsvg(const Node& node, const Style& style) const;
+    ArtId makeOwn(const Node& node, const Context& inner, bool* isGroup);
+    ArtId makeFadingShape(const Node& node, const Context& inner, bool* isGroup);
+    ArtId makeFadingImage(const Node& node, const Context& inner, bool* isGroup);
+    ArtId clipByProperty(const Node& node, ArtId made, bool isGroup, const QTransform& ctm);
     ArtId readUse(const Node& node, const Context& inner);
     // The elements reading `node` makes, with every <use> and clip path expanded, counted
     // before any is made; at most kMaxElements + 1.
@@ -235,18 +253,37 @@ private:
     ArtId readViewport(const Node& node, const Node& contentNode, const Context& inner, double x,
                        double y, double w, double h);
     Style computeStyle(const Node& node, const Style& parent);
+    void paintProperties(const Node& node, const Style& parent, Style& s);
+    void strokeProperties(const Node& node, Style& s) const;
     Paint parsePaint(const QString& text, const Paint& inherited);
     std::optional<Gradient> gradient(const QString& id, const QRectF& bbox, const QTransform& ctm);
+    std::vector<const Node*> gradientChain(const Node& g) const;
     bool shapeGeometry(const Node& node, PathSink& sink);
+    void polyGeometry(const Node& node, PathSink& sink);
     ArtId makeShape(const Node& node, const Style& style, const QTransform& ctm);
     ArtId makePath(Art art, std::vector<Subpath>& subpaths);
     ArtId makeImage(const Node& node, const QTransform& ctm);
+    bool readEmbeddedPicture(const Node& node, const QString& href, Art& art, double* w, double* h);
+    bool linkPicture(const Node& node, QString href, Art& art, double* w, double* h);
     ArtId makeMesh(const Node& node, const QTransform& ctm);
     ArtId makeClipPath(const Node& owner, const QString& reference, const QTransform& ctm);
     ArtId makeRectClip(const QRectF& rect, const QTransform& ctm);
     ArtId makeEnvelope(const Node& node, const Context& inner);
     ArtId makeKept(const Node& node, const Context& inner, const QString& why);
     ArtId makeText(const Node& node, const Context& inner);
+    void collectRuns(const Node& n, const Style& style, bool positions,
+                     std::vector<TextPiece>& pieces);
+    std::vector<TextOutline> layoutRuns(const Node& node, const Style& style, bool preserve,
+                                        QStringList* missing);
+    QRectF flowRegion(const Node& node);
+    void collectParagraphs(const Node& n, const Style& style, bool preserve,
+                           std::vector<FlowParagraph>& paragraphs,
+                           std::vector<std::vector<Style>>& styles);
+    std::vector<TextOutline> layoutFlowed(const Node& node, const Style& style, bool preserve,
+                                          QStringList* missing);
+    void reportMissingFonts(const Node& node, const QStringList& missing);
+    void addTextOutlines(ArtId group, const std::vector<TextOutline>& outlines,
+                         const QTransform& ctm);
     void applyStyle(Art& art, const Style& s, const QTransform& ctm, const QRectF& userBox);
     void common(const Node& node, Art& art) const;
     // An empty group standing for `node`; a fresh unnamed group holding `art`.

@@ -1,7 +1,5 @@
 #include <QGuiApplication>
 
-#include <functional>
-
 #include "svg_limits.h"
 #include "svg_reader_impl.h"
 
@@ -23,77 +21,214 @@ TextFont fontOf(const Style& s) {
     return f;
 }
 
+// A new run in `owner`'s style; with its positions when it is the first run they apply to.
+void startRun(std::vector<TextPiece>& pieces, const Style& s, const Node& owner,
+              bool withPositions) {
+    TextPiece p{TextRun{}, s, &owner};
+    p.run.font = fontOf(s);
+    if (withPositions) {
+        p.run.x = lengthList(owner.attr("x"));
+        p.run.y = lengthList(owner.attr("y"));
+        p.run.dx = lengthList(owner.attr("dx"));
+        p.run.dy = lengthList(owner.attr("dy"));
+    }
+    pieces.push_back(p);
+}
+
+// White space as browsers treat it: runs of blanks become one space, none at the
+// ends of the text.
+void collapseWhiteSpace(std::vector<TextPiece>& list, bool preserve) {
+    bool lastSpace = true;
+    for (TextPiece& p : list) {
+        QString out;
+        for (QChar c : p.run.text) {
+            if (c == '\n' || c == '\r' || c == '\t')
+                c = ' ';
+            if (c == ' ' && !preserve) {
+                if (lastSpace)
+                    continue;
+                lastSpace = true;
+            } else {
+                lastSpace = false;
+            }
+            out += c;
+        }
+        p.run.text = out;
+    }
+    for (auto it = list.rbegin(); it != list.rend() && !preserve; ++it) {
+        while (it->run.text.endsWith(' '))
+            it->run.text.chop(1);
+        if (!it->run.text.isEmpty())
+            break;
+    }
+}
+
 }  // namespace
+
+// Runs in document order, each with its element's style and own positions.
+void Reader::collectRuns(const Node& n, const Style& style, bool positions,
+                         std::vector<TextPiece>& pieces) {
+    bool first = positions;
+    size_t t = 0;
+    auto addText = [&](int upTo) {
+        while (t < n.texts.size() && n.texts[t].first <= upTo) {
+            QString text = n.texts[t++].second;
+            if (text.isEmpty())
+                continue;
+            startRun(pieces, style, n, first);
+            first = false;
+            pieces.back().run.text = text;
+            chargeText(n, text, style);
+        }
+    };
+    int childIndex = 0;
+    for (const auto& c : n.children) {
+        addText(childIndex);
+        ++childIndex;
+        if (hidden(*c) || c->ns != kSvgNs)
+            continue;
+        if (c->name == "tspan" || c->name == "flowSpan" || c->name == "a" ||
+            c->name == "textPath") {
+            if (c->name == "textPath")
+                warn(*c, "text on a path is drawn along a straight line");
+            if (first) {
+                // Positions of the parent carry over to its first run.
+                startRun(pieces, style, n, true);
+                first = false;
+            }
+            collectRuns(*c, computeStyle(*c, style), true, pieces);
+        } else if (c->name == "tref") {
+            if (const Node* target = byId(c->href())) {
+                startRun(pieces, computeStyle(*c, style), *c, true);
+                pieces.back().run.text = target->allText();
+                chargeText(*c, pieces.back().run.text, pieces.back().style);
+            }
+        }
+    }
+    addText(childIndex);
+}
+
+std::vector<TextOutline> Reader::layoutRuns(const Node& node, const Style& style, bool preserve,
+                                            QStringList* missing) {
+    std::vector<TextPiece> pieces;
+    collectRuns(node, style, true, pieces);
+    collapseWhiteSpace(pieces, preserve);
+    std::vector<TextRun> runs;
+    for (const TextPiece& p : pieces)
+        runs.push_back(p.run);
+    const std::vector<QPainterPath> paths = layoutText(runs, missing);
+    std::vector<TextOutline> outlines;
+    for (size_t k = 0; k < pieces.size(); ++k)
+        outlines.emplace_back(paths[k], pieces[k].style);
+    return outlines;
+}
+
+// Inkscape's flowed text goes into the first shape of its flowRegion (of the last one, if there are
+// several), a rectangle or else the shape's bounding box.
+QRectF Reader::flowRegion(const Node& node) {
+    QRectF region;
+    for (const auto& c : node.children) {
+        if (!c->is("flowRegion") || c->children.empty())
+            continue;
+        const Node& shape = *c->children.front();
+        if (shape.is("rect")) {
+            QTransform t;
+            if (shape.has("transform"))
+                t = parseTransform(shape, shape.attr("transform"));
+            region = t.mapRect(QRectF(lengthAttr(shape, "x"), lengthAttr(shape, "y"),
+                                      lengthAttr(shape, "width"), lengthAttr(shape, "height")));
+            continue;
+        }
+        warn(shape,
+             "flowed text into a shape other than a rectangle is wrapped "
+             "into the shape's "
+             "bounding box");
+        BoxSink box;
+        shapeGeometry(shape, box);
+        region = box.box();
+    }
+    return region;
+}
+
+// The paragraphs of flowed text, each with the style of each of its runs.
+void Reader::collectParagraphs(const Node& n, const Style& style, bool preserve,
+                               std::vector<FlowParagraph>& paragraphs,
+                               std::vector<std::vector<Style>>& styles) {
+    for (const auto& c : n.children) {
+        if (hidden(*c))
+            continue;
+        if (c->is("flowPara")) {
+            std::vector<TextPiece> pieces;
+            collectRuns(*c, computeStyle(*c, style), false, pieces);
+            collapseWhiteSpace(pieces, preserve);
+            FlowParagraph para;
+            std::vector<Style> st;
+            for (const TextPiece& p : pieces) {
+                para.runs.push_back(p.run);
+                st.push_back(p.style);
+            }
+            paragraphs.push_back(para);
+            styles.push_back(st);
+        } else if (c->is("flowDiv")) {
+            collectParagraphs(*c, computeStyle(*c, style), preserve, paragraphs, styles);
+        }
+    }
+}
+
+std::vector<TextOutline> Reader::layoutFlowed(const Node& node, const Style& style, bool preserve,
+                                              QStringList* missing) {
+    const QRectF region = flowRegion(node);
+    std::vector<FlowParagraph> paragraphs;
+    std::vector<std::vector<Style>> styles;
+    collectParagraphs(node, style, preserve, paragraphs, styles);
+    const auto laid = layoutFlow(paragraphs, region, style.lineHeight, missing);
+    std::vector<TextOutline> outlines;
+    for (size_t p = 0; p < laid.size(); ++p)
+        for (size_t r = 0; r < laid[p].size(); ++r)
+            outlines.emplace_back(laid[p][r], styles[p][r]);
+    return outlines;
+}
+
+void Reader::reportMissingFonts(const Node& node, const QStringList& missing) {
+    for (const QString& family : missing)
+        if (!missingFonts_.contains(family))
+            missingFonts_ << family;
+    for (const QString& family : missing)
+        warn(node, QString("the font \"%1\" is not installed; its text is drawn with another")
+                       .arg(family));
+}
+
+// Each run's outline becomes a path (or compound path) of the text's group, in its style.
+void Reader::addTextOutlines(ArtId group, const std::vector<TextOutline>& outlines,
+                             const QTransform& ctm) {
+    for (const auto& [path, style] : outlines) {
+        if (path.isEmpty())
+            continue;
+        AnchorBuilder builder;
+        TransformingSink sink(ctm, builder);
+        feedPath(path, sink);
+        std::vector<Subpath> subpaths = builder.take();
+        if (subpaths.empty())
+            continue;
+        Art run;
+        if (!style.visible)
+            run.hidden = true;
+        applyStyle(run, style, ctm, path.boundingRect());
+        // Glyphs are drawn by the non-zero rule whatever the text's fill-rule says.
+        run.style.evenOdd = false;
+        run.clipping = false;
+        const ArtId id = makePath(std::move(run), subpaths);
+        doc_.attach(id, group);
+    }
+}
 
 ArtId Reader::makeText(const Node& node, const Context& inner) {
     if (!QGuiApplication::instance())
         fail(node, "text needs fonts, which this program has not loaded");
-    struct Piece {
-        TextRun run;
-        Style style;
-        const Node* node;
-    };
-    std::vector<Piece> pieces;
-    QStringList missing;
     const bool preserve = node.attr("http://www.w3.org/XML/1998/namespace", "space") == "preserve";
     const bool flowed = node.ns == kSvgNs && node.name == "flowRoot";
     textCtm_ = inner.ctm;
 
-    // Runs in document order, each with its element's style and own positions.
-    std::function<void(const Node&, const Style&, bool)> collect =
-        [&](const Node& n, const Style& style, bool positions) {
-            auto startRun = [&](const Style& s, const Node& owner, bool withPositions) {
-                Piece p{TextRun{}, s, &owner};
-                p.run.font = fontOf(s);
-                if (withPositions) {
-                    p.run.x = lengthList(owner.attr("x"));
-                    p.run.y = lengthList(owner.attr("y"));
-                    p.run.dx = lengthList(owner.attr("dx"));
-                    p.run.dy = lengthList(owner.attr("dy"));
-                }
-                pieces.push_back(p);
-            };
-            bool first = positions;
-            size_t t = 0;
-            int childIndex = 0;
-            auto addText = [&](int upTo) {
-                while (t < n.texts.size() && n.texts[t].first <= upTo) {
-                    QString text = n.texts[t++].second;
-                    if (text.isEmpty())
-                        continue;
-                    startRun(style, n, first);
-                    first = false;
-                    pieces.back().run.text = text;
-                    chargeText(n, text, style);
-                }
-            };
-            for (const auto& c : n.children) {
-                addText(childIndex);
-                ++childIndex;
-                if (hidden(*c) || c->ns != kSvgNs)
-                    continue;
-                if (c->name == "tspan" || c->name == "flowSpan" || c->name == "a" ||
-                    c->name == "textPath") {
-                    if (c->name == "textPath")
-                        warn(*c, "text on a path is drawn along a straight line");
-                    if (first) {
-                        // Positions of the parent carry over to its first run.
-                        startRun(style, n, true);
-                        first = false;
-                    }
-                    collect(*c, computeStyle(*c, style), true);
-                } else if (c->name == "tref") {
-                    if (const Node* target = byId(c->href())) {
-                        startRun(computeStyle(*c, style), *c, true);
-                        pieces.back().run.text = target->allText();
-                        chargeText(*c, pieces.back().run.text, pieces.back().style);
-                    }
-                }
-            }
-            addText(childIndex);
-        };
-
-    ArtId group = kNoArt;
     Art g;
     g.type = ArtType::Group;
     common(node, g);
@@ -102,127 +237,14 @@ ArtId Reader::makeText(const Node& node, const Context& inner) {
     g.source = serialize(node, true, node.parent);
     g.defs = referencedDefs(node);
 
-    std::vector<std::pair<QPainterPath, Style>> outlines;
-    auto normalise = [&](std::vector<Piece>& list) {
-        // White space as browsers treat it: runs of blanks become one space, none at the
-        // ends of the text.
-        bool lastSpace = true;
-        for (Piece& p : list) {
-            QString out;
-            for (QChar c : p.run.text) {
-                if (c == '\n' || c == '\r' || c == '\t')
-                    c = ' ';
-                if (c == ' ' && !preserve) {
-                    if (lastSpace)
-                        continue;
-                    lastSpace = true;
-                } else {
-                    lastSpace = false;
-                }
-                out += c;
-            }
-            p.run.text = out;
-        }
-        for (auto it = list.rbegin(); it != list.rend() && !preserve; ++it) {
-            while (it->run.text.endsWith(' '))
-                it->run.text.chop(1);
-            if (!it->run.text.isEmpty())
-                break;
-        }
-    };
+    QStringList missing;
+    const std::vector<TextOutline> outlines =
+        flowed ? layoutFlowed(node, inner.style, preserve, &missing)
+               : layoutRuns(node, inner.style, preserve, &missing);
+    reportMissingFonts(node, missing);
 
-    if (!flowed) {
-        collect(node, inner.style, true);
-        normalise(pieces);
-        std::vector<TextRun> runs;
-        for (const Piece& p : pieces)
-            runs.push_back(p.run);
-        const std::vector<QPainterPath> paths = layoutText(runs, &missing);
-        for (size_t k = 0; k < pieces.size(); ++k)
-            outlines.emplace_back(paths[k], pieces[k].style);
-    } else {
-        // Inkscape's flowed text: the first rectangle of its flowRegion, paragraphs of spans.
-        QRectF region;
-        for (const auto& c : node.children) {
-            if (c->is("flowRegion")) {
-                for (const auto& shape : c->children) {
-                    if (shape->is("rect")) {
-                        QTransform t;
-                        if (shape->has("transform"))
-                            t = parseTransform(*shape, shape->attr("transform"));
-                        region = t.mapRect(QRectF(lengthAttr(*shape, "x"), lengthAttr(*shape, "y"),
-                                                  lengthAttr(*shape, "width"),
-                                                  lengthAttr(*shape, "height")));
-                        break;
-                    }
-                    warn(*shape,
-                         "flowed text into a shape other than a rectangle is "
-                         "wrapped into the shape's bounding box");
-                    BoxSink box;
-                    shapeGeometry(*shape, box);
-                    region = box.box();
-                    break;
-                }
-            }
-        }
-        std::vector<FlowParagraph> paragraphs;
-        std::vector<std::vector<Style>> styles;
-        std::function<void(const Node&, const Style&)> paragraphsOf = [&](const Node& n,
-                                                                          const Style& style) {
-            for (const auto& c : n.children) {
-                if (hidden(*c))
-                    continue;
-                if (c->is("flowPara")) {
-                    pieces.clear();
-                    const Style ps = computeStyle(*c, style);
-                    collect(*c, ps, false);
-                    normalise(pieces);
-                    FlowParagraph para;
-                    std::vector<Style> st;
-                    for (const Piece& p : pieces) {
-                        para.runs.push_back(p.run);
-                        st.push_back(p.style);
-                    }
-                    paragraphs.push_back(para);
-                    styles.push_back(st);
-                } else if (c->is("flowDiv")) {
-                    paragraphsOf(*c, computeStyle(*c, style));
-                }
-            }
-        };
-        paragraphsOf(node, inner.style);
-        const auto laid = layoutFlow(paragraphs, region, inner.style.lineHeight, &missing);
-        for (size_t p = 0; p < laid.size(); ++p)
-            for (size_t r = 0; r < laid[p].size(); ++r)
-                outlines.emplace_back(laid[p][r], styles[p][r]);
-    }
-    for (const QString& family : missing)
-        if (!missingFonts_.contains(family))
-            missingFonts_ << family;
-    for (const QString& family : missing)
-        warn(node, QString("the font \"%1\" is not installed; its text is drawn with another")
-                       .arg(family));
-
-    group = create(g);
-    for (const auto& [path, style] : outlines) {
-        if (path.isEmpty())
-            continue;
-        AnchorBuilder builder;
-        TransformingSink sink(inner.ctm, builder);
-        feedPath(path, sink);
-        std::vector<Subpath> subpaths = builder.take();
-        if (subpaths.empty())
-            continue;
-        Art run;
-        if (!style.visible)
-            run.hidden = true;
-        applyStyle(run, style, inner.ctm, path.boundingRect());
-        // Glyphs are drawn by the non-zero rule whatever the text's fill-rule says.
-        run.style.evenOdd = false;
-        run.clipping = false;
-        const ArtId id = makePath(std::move(run), subpaths);
-        doc_.attach(id, group);
-    }
+    const ArtId group = create(g);
+    addTextOutlines(group, outlines, inner.ctm);
     return group;
 }
 
