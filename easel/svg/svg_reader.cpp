@@ -284,6 +284,7 @@ DocumentState Reader::read(const QByteArray& data) {
     StyleSheet::Session session;
     cascade(*root, sheet, session);
     index(*root);
+    collectFontFaces(*root);
     std::map<const Node*, qint64> sizes;
     std::set<const Node*> open;
     if (expandedSize(*root, sizes, open) > kMaxElements)

@@ -274,14 +274,15 @@ private:
     void collectRuns(const Node& n, const Style& style, bool positions,
                      std::vector<TextPiece>& pieces);
     std::vector<TextOutline> layoutRuns(const Node& node, const Style& style, bool preserve,
-                                        QStringList* missing);
+                                        FontReport* fonts);
     QRectF flowRegion(const Node& node);
     void collectParagraphs(const Node& n, const Style& style, bool preserve,
                            std::vector<FlowParagraph>& paragraphs,
                            std::vector<std::vector<Style>>& styles);
     std::vector<TextOutline> layoutFlowed(const Node& node, const Style& style, bool preserve,
-                                          QStringList* missing);
-    void reportMissingFonts(const Node& node, const QStringList& missing);
+                                          FontReport* fonts);
+    void collectFontFaces(const Node& node);
+    void reportFonts(const Node& node, const FontReport& fonts);
     void addTextOutlines(ArtId group, const std::vector<TextOutline>& outlines,
                          const QTransform& ctm);
     void applyStyle(Art& art, const Style& s, const QTransform& ctm, const QRectF& userBox);
@@ -333,6 +334,7 @@ private:
     std::vector<const Node*> useStack_;
     QStringList warnings_;
     QStringList missingFonts_;
+    QStringList definedFonts_;  // SVG fonts the file defines
     int made_ = 0;
     QSizeF viewport_{300, 150};          // the root's user-space size, for percentages
     QRectF pageArea_{0, 0, 225, 112.5};  // the root's viewport in document points

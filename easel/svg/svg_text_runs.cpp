@@ -109,14 +109,14 @@ void Reader::collectRuns(const Node& n, const Style& style, bool positions,
 }
 
 std::vector<TextOutline> Reader::layoutRuns(const Node& node, const Style& style, bool preserve,
-                                            QStringList* missing) {
+                                            FontReport* fonts) {
     std::vector<TextPiece> pieces;
     collectRuns(node, style, true, pieces);
     collapseWhiteSpace(pieces, preserve);
     std::vector<TextRun> runs;
     for (const TextPiece& p : pieces)
         runs.push_back(p.run);
-    const std::vector<QPainterPath> paths = layoutText(runs, missing);
+    const std::vector<QPainterPath> paths = layoutText(runs, fonts);
     std::vector<TextOutline> outlines;
     for (size_t k = 0; k < pieces.size(); ++k)
         outlines.emplace_back(paths[k], pieces[k].style);
@@ -176,12 +176,12 @@ void Reader::collectParagraphs(const Node& n, const Style& style, bool preserve,
 }
 
 std::vector<TextOutline> Reader::layoutFlowed(const Node& node, const Style& style, bool preserve,
-                                              QStringList* missing) {
+                                              FontReport* fonts) {
     const QRectF region = flowRegion(node);
     std::vector<FlowParagraph> paragraphs;
     std::vector<std::vector<Style>> styles;
     collectParagraphs(node, style, preserve, paragraphs, styles);
-    const auto laid = layoutFlow(paragraphs, region, style.lineHeight, missing);
+    const auto laid = layoutFlow(paragraphs, region, style.lineHeight, fonts);
     std::vector<TextOutline> outlines;
     for (size_t p = 0; p < laid.size(); ++p)
         for (size_t r = 0; r < laid[p].size(); ++r)
@@ -189,7 +189,32 @@ std::vector<TextOutline> Reader::layoutFlowed(const Node& node, const Style& sty
     return outlines;
 }
 
-void Reader::reportMissingFonts(const Node& node, const QStringList& missing) {
+// The families the file defines itself, as SVG fonts (<font-face font-family>).
+void Reader::collectFontFaces(const Node& node) {
+    if (node.is("font-face")) {
+        const QString family = node.attr("font-family").trimmed().remove('"').remove('\'');
+        if (!family.isEmpty())
+            definedFonts_ << family;
+    }
+    for (const auto& c : node.children)
+        collectFontFaces(*c);
+}
+
+// A stand-in of the same metrics is named; a font the file defines is no font to install.
+void Reader::reportFonts(const Node& node, const FontReport& fonts) {
+    for (const auto& [family, standIn] : fonts.substitutes)
+        warn(node, QString("the font \"%1\" is not installed; \"%2\", which has the same "
+                           "metrics, draws its text")
+                       .arg(family, standIn));
+    QStringList missing;
+    for (const QString& family : fonts.missing) {
+        if (definedFonts_.contains(family, Qt::CaseInsensitive))
+            warn(node, QString("the font \"%1\" is an SVG font defined in the file, which Easel "
+                               "does not draw; its text is drawn with another")
+                           .arg(family));
+        else
+            missing << family;
+    }
     for (const QString& family : missing)
         if (!missingFonts_.contains(family))
             missingFonts_ << family;
@@ -237,11 +262,11 @@ ArtId Reader::makeText(const Node& node, const Context& inner) {
     g.source = serialize(node, true, node.parent);
     g.defs = referencedDefs(node);
 
-    QStringList missing;
+    FontReport fonts;
     const std::vector<TextOutline> outlines =
-        flowed ? layoutFlowed(node, inner.style, preserve, &missing)
-               : layoutRuns(node, inner.style, preserve, &missing);
-    reportMissingFonts(node, missing);
+        flowed ? layoutFlowed(node, inner.style, preserve, &fonts)
+               : layoutRuns(node, inner.style, preserve, &fonts);
+    reportFonts(node, fonts);
 
     const ArtId group = create(g);
     addTextOutlines(group, outlines, inner.ctm);
