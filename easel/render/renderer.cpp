@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "aspect_ratio.h"
 #include "kept_art.h"
 #include "linked_picture.h"
 #include "raster_warp.h"
@@ -32,26 +33,15 @@ QColor colorOf(const plugin::host::Color& c, double opacity) {
 // Where a picture of `size` goes inside `frame` by SVG's preserveAspectRatio
 // ("[defer] <align> [meet|slice]"); *slice says whether it overflows the frame.
 QRectF fitPicture(const QRectF& frame, const QSizeF& size, const QString& aspect, bool* slice) {
+    const AspectRatio fit = parseAspectRatio(aspect);
     *slice = false;
-    QStringList words = aspect.simplified().split(' ', Qt::SkipEmptyParts);
-    if (!words.isEmpty() && words.front() == QLatin1String("defer"))
-        words.removeFirst();
-    const QString align = words.isEmpty() ? QStringLiteral("xMidYMid") : words.front();
-    if (align == QLatin1String("none") || size.isEmpty())
+    if (fit.none || size.isEmpty())
         return frame;
-    *slice = words.size() > 1 && words[1] == QLatin1String("slice");
-    const double sx = frame.width() / size.width(), sy = frame.height() / size.height();
-    const double scale = *slice ? std::max(sx, sy) : std::min(sx, sy);
+    *slice = fit.slice;
+    const double scale = fit.scale(frame.width() / size.width(), frame.height() / size.height());
     const QSizeF fitted = size * scale;
-    auto offset = [&](const QString& key, double room) {
-        if (align.contains(key + "Min"))
-            return 0.0;
-        if (align.contains(key + "Max"))
-            return room;
-        return room / 2;
-    };
-    return QRectF(frame.x() + offset("x", frame.width() - fitted.width()),
-                  frame.y() + offset("Y", frame.height() - fitted.height()), fitted.width(),
+    return QRectF(frame.x() + (frame.width() - fitted.width()) * fit.x,
+                  frame.y() + (frame.height() - fitted.height()) * fit.y, fitted.width(),
                   fitted.height());
 }
 

@@ -37,7 +37,8 @@
 //   objectBoundingBox units, foreign elements) becomes kept art: the element's source with
 //   what it refers to and its computed style, drawn by librsvg and written back as it was.
 //   Elements Easel cannot draw at all, missing linked images, fonts that are not installed
-//   and animations are named in warnings; the document keeps them.
+//   (and the installed face of the same metrics that stands in, svg_font_aliases.h), SVG
+//   fonts and animations are named in warnings; the document keeps them.
 // - Linked files (the drawing, linked pictures) are read only when they are regular files,
 //   wherever they are (svg_limits.h has every limit); a linked drawing is drawn by librsvg
 //   without its own links, and one that links back to a drawing being read is left out with
@@ -63,7 +64,8 @@ namespace easel {
 // false, leaves `document` untouched and sets `error` to a message naming the file, the line
 // where known, and the problem.
 // What was read but not fully handled goes to `warnings`, one line each, naming the file and
-// line; the font families asked for that are not installed (their text is drawn with another)
+// line; the font families asked for that are not installed and that neither a face of the
+// same metrics nor the file itself (as an SVG font) answers (their text is drawn with another)
 // to `missingFonts`. Compressed files (.svgz) are unpacked. Text needs a QGuiApplication.
 bool readSvgFile(const QString& path, Document* document, QString* error,
                  QStringList* warnings = nullptr, QStringList* missingFonts = nullptr);

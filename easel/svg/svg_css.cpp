@@ -39,6 +39,93 @@ bool isNameChar(QChar c) {
     return c.isLetterOrNumber() || c == '-' || c == '_' || c == '\\' || c.unicode() > 127;
 }
 
+using ElementTest = std::function<bool(const CssElement&)>;
+
+// The test of an attribute selector's inside ("name", "name=value", "name~=value", ...);
+// none if it cannot be read.
+ElementTest attributeTest(const QString& body) {
+    static const QRegularExpression re(
+        "^([\\w:-]+)\\s*(?:([~|^$*]?=)\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"']+)))?$");
+    const auto m = re.match(body);
+    if (!m.hasMatch())
+        return nullptr;
+    QString name = m.captured(1);
+    if (name.contains('|'))
+        name = name.section('|', -1);
+    const QString op = m.captured(2);
+    const QString value = m.captured(3) + m.captured(4) + m.captured(5);
+    return [name, op, value](const CssElement& e) {
+        if (!e.hasAttribute(name))
+            return false;
+        const QString v = e.attribute(name);
+        if (op.isEmpty())
+            return true;
+        if (op == "=")
+            return v == value;
+        if (op == "~=")
+            return v.split(' ', Qt::SkipEmptyParts).contains(value);
+        if (op == "^=")
+            return v.startsWith(value);
+        if (op == "$=")
+            return v.endsWith(value);
+        if (op == "*=")
+            return v.contains(value);
+        return v == value || v.startsWith(value + "-");
+    };
+}
+
+// The test of a structural pseudo-class; none for the others, which never match.
+ElementTest pseudoClassTest(const QString& pseudo) {
+    if (pseudo == "first-child")
+        return [](const CssElement& e) { return e.previousSibling() == nullptr; };
+    if (pseudo == "root")
+        return [](const CssElement& e) { return e.parentElement() == nullptr; };
+    return nullptr;
+}
+
+// The name at s[i], read past.
+QString readName(const QString& s, int& i) {
+    const int start = i;
+    while (i < s.size() && isNameChar(s[i]))
+        ++i;
+    return s.mid(start, i - start);
+}
+
+// The condition a compound selector states at s[i] (an id, a class, an attribute or a
+// pseudo-class), read past; none if it cannot be read or can never match. *isId says whether
+// it weighs as an id; the others weigh as classes.
+ElementTest conditionTest(const QString& s, int& i, bool* isId) {
+    const QChar c = s[i++];
+    *isId = c == '#';
+    if (c == '#') {
+        const QString id = readName(s, i);
+        if (id.isEmpty())
+            return nullptr;
+        return [id](const CssElement& e) { return e.attribute("id") == id; };
+    }
+    if (c == '.') {
+        const QString cls = readName(s, i);
+        if (cls.isEmpty())
+            return nullptr;
+        return [cls](const CssElement& e) {
+            static const QRegularExpression blanks("\\s+");
+            return e.attribute("class").split(blanks, Qt::SkipEmptyParts).contains(cls);
+        };
+    }
+    if (c == '[') {
+        const int close = s.indexOf(']', i);
+        if (close < 0)
+            return nullptr;
+        const QString body = s.mid(i, close - i).trimmed();
+        i = close + 1;
+        return attributeTest(body);
+    }
+    if (i < s.size() && s[i] == ':')
+        return nullptr;  // pseudo-elements never match an element
+    // :hover and the like never apply to a printed picture
+    return pseudoClassTest(readName(s, i).toLower());
+}
+
 }  // namespace
 
 std::vector<CssDeclaration> parseDeclarations(const QString& text) {
@@ -82,12 +169,6 @@ bool StyleSheet::parseSelector(const QString& text, Selector* out) {
         haveCurrent = false;
         pendingJoin = 0;
     };
-    auto readName = [&]() {
-        const int start = i;
-        while (i < s.size() && isNameChar(s[i]))
-            ++i;
-        return s.mid(start, i - start);
-    };
     while (i < s.size()) {
         const QChar c = s[i];
         if (c.isSpace()) {
@@ -105,82 +186,19 @@ bool StyleSheet::parseSelector(const QString& text, Selector* out) {
             current.type = "*";
             haveCurrent = true;
             ++i;
-        } else if (c == '#') {
-            ++i;
-            const QString id = readName();
-            if (id.isEmpty())
+        } else if (c == '#' || c == '.' || c == '[' || c == ':') {
+            bool isId = false;
+            auto test = conditionTest(s, i, &isId);
+            if (!test)
                 return false;
-            current.tests.push_back([id](const CssElement& e) { return e.attribute("id") == id; });
+            current.tests.push_back(std::move(test));
             haveCurrent = true;
-            ++ids;
-        } else if (c == '.') {
-            ++i;
-            const QString cls = readName();
-            if (cls.isEmpty())
-                return false;
-            current.tests.push_back([cls](const CssElement& e) {
-                static const QRegularExpression blanks("\\s+");
-                return e.attribute("class").split(blanks, Qt::SkipEmptyParts).contains(cls);
-            });
-            haveCurrent = true;
-            ++classes;
-        } else if (c == '[') {
-            const int close = s.indexOf(']', i);
-            if (close < 0)
-                return false;
-            const QString body = s.mid(i + 1, close - i - 1).trimmed();
-            i = close + 1;
-            static const QRegularExpression re(
-                "^([\\w:-]+)\\s*(?:([~|^$*]?=)\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"']+)))?$");
-            const auto m = re.match(body);
-            if (!m.hasMatch())
-                return false;
-            QString name = m.captured(1);
-            if (name.contains('|'))
-                name = name.section('|', -1);
-            const QString op = m.captured(2);
-            const QString value = m.captured(3) + m.captured(4) + m.captured(5);
-            current.tests.push_back([name, op, value](const CssElement& e) {
-                if (!e.hasAttribute(name))
-                    return false;
-                const QString v = e.attribute(name);
-                if (op.isEmpty())
-                    return true;
-                if (op == "=")
-                    return v == value;
-                if (op == "~=")
-                    return v.split(' ', Qt::SkipEmptyParts).contains(value);
-                if (op == "^=")
-                    return v.startsWith(value);
-                if (op == "$=")
-                    return v.endsWith(value);
-                if (op == "*=")
-                    return v.contains(value);
-                return v == value || v.startsWith(value + "-");
-            });
-            haveCurrent = true;
-            ++classes;
-        } else if (c == ':') {
-            ++i;
-            if (i < s.size() && s[i] == ':')
-                return false;  // pseudo-elements never match an element
-            const QString pseudo = readName().toLower();
-            if (pseudo == "first-child") {
-                current.tests.push_back(
-                    [](const CssElement& e) { return e.previousSibling() == nullptr; });
-            } else if (pseudo == "root") {
-                current.tests.push_back(
-                    [](const CssElement& e) { return e.parentElement() == nullptr; });
-            } else {
-                return false;  // :hover and the like never apply to a printed picture
-            }
-            haveCurrent = true;
-            ++classes;
+            ++(isId ? ids : classes);
         } else if (isNameChar(c)) {
-            QString name = readName();
+            QString name = readName(s, i);
             if (i < s.size() && s[i] == '|') {  // namespace prefix
                 ++i;
-                name = readName();
+                name = readName(s, i);
             }
             current.type = name;
             haveCurrent = true;

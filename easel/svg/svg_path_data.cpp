@@ -127,12 +127,130 @@ private:
 
 }  // namespace
 
-bool parsePathData(QStringView data, PathSink& target, QString* error) {
-    FiniteSink sink(target);
-    Scanner in(data);
+namespace {
+
+// Where a path stands as its data is read: the pen, the start of its subpath, the last
+// control point (for the smooth commands) and the command before.
+struct PathState {
     QPointF current, start, lastControl;
     QChar previous;
     bool started = false;
+};
+
+bool readNumbers(Scanner& in, double* v, int n) {
+    for (int k = 0; k < n; ++k)
+        if (!in.number(&v[k]))
+            return false;
+    return true;
+}
+
+// One set of numbers of a moveto or a lineto; what is wrong with them, or null.
+const char* lineSegment(Scanner& in, PathSink& sink, PathState& st, QChar upper, bool relative,
+                        bool first) {
+    const QPointF base = relative ? st.current : QPointF();
+    double v[2];
+    if (upper == 'M') {
+        if (!readNumbers(in, v, 2))
+            return "moveto needs two numbers";
+        st.current = base + QPointF(v[0], v[1]);
+        if (first) {
+            sink.moveTo(st.current);
+            st.start = st.current;
+            st.started = true;
+        } else {
+            sink.lineTo(st.current);  // pairs after a moveto are linetos
+        }
+        st.lastControl = st.current;
+    } else if (upper == 'L') {
+        if (!readNumbers(in, v, 2))
+            return "lineto needs two numbers";
+        st.current = base + QPointF(v[0], v[1]);
+        sink.lineTo(st.current);
+    } else if (upper == 'H') {
+        if (!readNumbers(in, v, 1))
+            return "horizontal lineto needs a number";
+        st.current.setX((relative ? st.current.x() : 0) + v[0]);
+        sink.lineTo(st.current);
+    } else {
+        if (!readNumbers(in, v, 1))
+            return "vertical lineto needs a number";
+        st.current.setY((relative ? st.current.y() : 0) + v[0]);
+        sink.lineTo(st.current);
+    }
+    return nullptr;
+}
+
+// One set of numbers of a quadratic curveto, smooth or not, drawn as the cubic through the
+// same curve; what is wrong with them, or null.
+const char* quadraticSegment(Scanner& in, PathSink& sink, PathState& st, QChar upper,
+                             bool relative) {
+    const QPointF base = relative ? st.current : QPointF();
+    double v[4];
+    QPointF q;
+    if (upper == 'Q') {
+        if (!readNumbers(in, v, 4))
+            return "quadratic curveto needs four numbers";
+        q = base + QPointF(v[0], v[1]);
+        v[0] = v[2];
+        v[1] = v[3];
+    } else {
+        if (!readNumbers(in, v, 2))
+            return "smooth quadratic curveto needs two numbers";
+        const bool follows = QString("QqTt").contains(st.previous);
+        q = follows ? st.current * 2 - st.lastControl : st.current;
+    }
+    const QPointF end = base + QPointF(v[0], v[1]);
+    // The cubic through the same curve: handles two thirds of the way to q.
+    sink.curveTo(st.current + (q - st.current) * (2.0 / 3), end + (q - end) * (2.0 / 3), end);
+    st.current = end;
+    st.lastControl = q;
+    return nullptr;
+}
+
+// One set of numbers of a curveto, smooth curveto or arc; what is wrong with them, or null.
+const char* curveSegment(Scanner& in, FiniteSink& sink, PathState& st, QChar upper, bool relative) {
+    if (upper == 'Q' || upper == 'T')
+        return quadraticSegment(in, sink, st, upper, relative);
+    const QPointF base = relative ? st.current : QPointF();
+    double v[7];
+    if (upper == 'C') {
+        if (!readNumbers(in, v, 6))
+            return "curveto needs six numbers";
+        const QPointF c1 = base + QPointF(v[0], v[1]);
+        const QPointF c2 = base + QPointF(v[2], v[3]);
+        st.current = base + QPointF(v[4], v[5]);
+        sink.curveTo(c1, c2, st.current);
+        st.lastControl = c2;
+    } else if (upper == 'S') {
+        if (!readNumbers(in, v, 4))
+            return "smooth curveto needs four numbers";
+        const bool follows = QString("CcSs").contains(st.previous);
+        const QPointF c1 = follows ? st.current * 2 - st.lastControl : st.current;
+        const QPointF c2 = base + QPointF(v[0], v[1]);
+        st.current = base + QPointF(v[2], v[3]);
+        sink.curveTo(c1, c2, st.current);
+        st.lastControl = c2;
+    } else {
+        bool large = false, sweep = false;
+        if (!readNumbers(in, v, 3) || !in.flag(&large) || !in.flag(&sweep) || !in.number(&v[3]) ||
+            !in.number(&v[4]))
+            return "arc needs radii, rotation, two flags and an end point";
+        const QPointF end = base + QPointF(v[3], v[4]);
+        if (finite(end))
+            arcTo(sink, st.current, v[0], v[1], v[2], large, sweep, end);
+        else
+            sink.lineTo(end);  // held back and noted
+        st.current = end;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool parsePathData(QStringView data, PathSink& target, QString* error) {
+    FiniteSink sink(target);
+    Scanner in(data);
+    PathState st;
     auto fail = [&](const QString& what) {
         if (error)
             *error = QString("bad path data at offset %1: %2").arg(in.pos()).arg(what);
@@ -145,103 +263,25 @@ bool parsePathData(QStringView data, PathSink& target, QString* error) {
         const bool relative = cmd.isLower();
         if (QString("MLHVCSQTAZ").indexOf(upper) < 0)
             return fail(QString("unknown command '%1'").arg(cmd));
-        if (!started && upper != 'M')
+        if (!st.started && upper != 'M')
             return fail("path data must begin with a moveto");
         if (upper == 'Z') {
             sink.closePath();
-            current = start;
-            previous = 'Z';
+            st.current = st.start;
+            st.previous = 'Z';
             continue;
         }
         bool first = true;
         // A command repeats while numbers follow; at least one set is required.
         while (first || in.numberAhead()) {
-            const QPointF base = relative ? current : QPointF();
-            double v[7];
-            auto read = [&](int n) {
-                for (int k = 0; k < n; ++k)
-                    if (!in.number(&v[k]))
-                        return false;
-                return true;
-            };
-            if (upper == 'M') {
-                if (!read(2))
-                    return fail("moveto needs two numbers");
-                current = base + QPointF(v[0], v[1]);
-                if (first) {
-                    sink.moveTo(current);
-                    start = current;
-                    started = true;
-                } else {
-                    sink.lineTo(current);  // pairs after a moveto are linetos
-                }
-                lastControl = current;
-            } else if (upper == 'L') {
-                if (!read(2))
-                    return fail("lineto needs two numbers");
-                current = base + QPointF(v[0], v[1]);
-                sink.lineTo(current);
-            } else if (upper == 'H') {
-                if (!read(1))
-                    return fail("horizontal lineto needs a number");
-                current.setX((relative ? current.x() : 0) + v[0]);
-                sink.lineTo(current);
-            } else if (upper == 'V') {
-                if (!read(1))
-                    return fail("vertical lineto needs a number");
-                current.setY((relative ? current.y() : 0) + v[0]);
-                sink.lineTo(current);
-            } else if (upper == 'C') {
-                if (!read(6))
-                    return fail("curveto needs six numbers");
-                const QPointF c1 = base + QPointF(v[0], v[1]);
-                const QPointF c2 = base + QPointF(v[2], v[3]);
-                current = base + QPointF(v[4], v[5]);
-                sink.curveTo(c1, c2, current);
-                lastControl = c2;
-            } else if (upper == 'S') {
-                if (!read(4))
-                    return fail("smooth curveto needs four numbers");
-                const bool follows = QString("CcSs").contains(previous);
-                const QPointF c1 = follows ? current * 2 - lastControl : current;
-                const QPointF c2 = base + QPointF(v[0], v[1]);
-                current = base + QPointF(v[2], v[3]);
-                sink.curveTo(c1, c2, current);
-                lastControl = c2;
-            } else if (upper == 'Q' || upper == 'T') {
-                QPointF q;
-                if (upper == 'Q') {
-                    if (!read(4))
-                        return fail("quadratic curveto needs four numbers");
-                    q = base + QPointF(v[0], v[1]);
-                    v[0] = v[2];
-                    v[1] = v[3];
-                } else {
-                    if (!read(2))
-                        return fail("smooth quadratic curveto needs two numbers");
-                    const bool follows = QString("QqTt").contains(previous);
-                    q = follows ? current * 2 - lastControl : current;
-                }
-                const QPointF end = base + QPointF(v[0], v[1]);
-                // The cubic through the same curve: handles two thirds of the way to q.
-                sink.curveTo(current + (q - current) * (2.0 / 3), end + (q - end) * (2.0 / 3), end);
-                current = end;
-                lastControl = q;
-            } else if (upper == 'A') {
-                bool large = false, sweep = false;
-                if (!read(3) || !in.flag(&large) || !in.flag(&sweep) || !in.number(&v[3]) ||
-                    !in.number(&v[4]))
-                    return fail("arc needs radii, rotation, two flags and an end point");
-                const QPointF end = base + QPointF(v[3], v[4]);
-                if (finite(end))
-                    arcTo(sink, current, v[0], v[1], v[2], large, sweep, end);
-                else
-                    sink.lineTo(end);  // held back and noted
-                current = end;
-            }
-            if (sink.overflowed() || !finite(current) || !finite(lastControl))
+            const char* wrong = QString("MLHV").contains(upper)
+                                    ? lineSegment(in, sink, st, upper, relative, first)
+                                    : curveSegment(in, sink, st, upper, relative);
+            if (wrong)
+                return fail(wrong);
+            if (sink.overflowed() || !finite(st.current) || !finite(st.lastControl))
                 return fail("coordinates beyond the range of numbers");
-            previous = first ? cmd : (upper == 'M' ? QChar(relative ? 'l' : 'L') : cmd);
+            st.previous = first ? cmd : (upper == 'M' ? QChar(relative ? 'l' : 'L') : cmd);
             first = false;
         }
     }

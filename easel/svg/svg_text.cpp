@@ -8,6 +8,8 @@
 #include <cmath>
 #include <map>
 
+#include "svg_font_aliases.h"
+
 namespace easel::svg {
 
 namespace {
@@ -46,7 +48,15 @@ bool installed(const QString& family) {
     return false;
 }
 
-QFont makeFont(const TextFont& t, QStringList* missing) {
+// The first of the families drawn to the same metrics as `family` that is installed, if any.
+QString installedStandIn(const QString& family) {
+    for (const QString& alias : metricAliases(family))
+        if (installed(alias))
+            return alias;
+    return QString();
+}
+
+QFont makeFont(const TextFont& t, FontReport* report) {
     QFont font;
     QStringList families;
     QFont::StyleHint hint = QFont::AnyStyle;
@@ -58,16 +68,29 @@ QFont makeFont(const TextFont& t, QStringList* missing) {
         const QString mapped = genericFamily(name, &hint);
         if (mapped.isEmpty())
             continue;
-        if (installed(mapped))
+        if (installed(mapped)) {
             families << mapped;
-        else
+            continue;
+        }
+        const QString standIn = installedStandIn(name);
+        if (standIn.isEmpty()) {
             unknown << name;
+            continue;
+        }
+        // Only the first family draws the text; those after it stand by for missing glyphs.
+        const bool draws = families.isEmpty();
+        families << standIn;
+        const std::pair<QString, QString> use(name, standIn);
+        if (report && draws &&
+            std::find(report->substitutes.begin(), report->substitutes.end(), use) ==
+                report->substitutes.end())
+            report->substitutes.push_back(use);
     }
     if (families.isEmpty()) {
-        if (missing)
+        if (report)
             for (const QString& u : unknown)
-                if (!missing->contains(u))
-                    *missing << u;
+                if (!report->missing.contains(u))
+                    report->missing << u;
         families << "DejaVu Sans";
     }
     font.setFamilies(families);
@@ -82,14 +105,14 @@ QFont makeFont(const TextFont& t, QStringList* missing) {
 }
 
 struct Shaper {
-    QStringList* missing;
+    FontReport* report;
     std::map<QString, QFont> cache;
 
     const QFont& font(const TextFont& t) {
         const QString key = t.families.join(',') + QString("|%1|%2").arg(t.weight).arg(t.italic);
         auto it = cache.find(key);
         if (it == cache.end())
-            it = cache.emplace(key, makeFont(t, missing)).first;
+            it = cache.emplace(key, makeFont(t, report)).first;
         return it->second;
     }
 };
@@ -125,8 +148,8 @@ void place(Shaper& shaper, const TextRun& run, int from, int to, QPointF* pen, Q
 
 }  // namespace
 
-std::vector<QPainterPath> layoutText(const std::vector<TextRun>& runs, QStringList* missing) {
-    Shaper shaper{missing, {}};
+std::vector<QPainterPath> layoutText(const std::vector<TextRun>& runs, FontReport* fonts) {
+    Shaper shaper{fonts, {}};
     std::vector<QPainterPath> out(runs.size());
     QPointF pen(0, 0);
     // The chunk being laid out: the runs' pieces, to be shifted by its anchor at its end.
@@ -196,8 +219,8 @@ std::vector<QPainterPath> layoutText(const std::vector<TextRun>& runs, QStringLi
 
 std::vector<std::vector<QPainterPath>> layoutFlow(const std::vector<FlowParagraph>& paragraphs,
                                                   const QRectF& region, double lineHeight,
-                                                  QStringList* missing) {
-    Shaper shaper{missing, {}};
+                                                  FontReport* fonts) {
+    Shaper shaper{fonts, {}};
     std::vector<std::vector<QPainterPath>> out;
     double y = region.top();
     for (const FlowParagraph& para : paragraphs) {

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace easel::svg {
@@ -34,10 +35,19 @@ struct TextRun {
     std::vector<double> x, y, dx, dy;
 };
 
+// What became of the families asked for that are not installed.
+struct FontReport {
+    // Those no installed font answers: their text is drawn with the closest installed one.
+    QStringList missing;
+    // Those drawn with an installed metric-compatible family instead (see svg_font_aliases.h),
+    // each with that family.
+    std::vector<std::pair<QString, QString>> substitutes;
+};
+
 // The outline of each run, placed one after the other; runs' absolute x start new chunks,
-// which are anchored as a whole. `missing` receives the families asked for that no installed
-// font answers (the text is then drawn with the closest installed one).
-std::vector<QPainterPath> layoutText(const std::vector<TextRun>& runs, QStringList* missing);
+// which are anchored as a whole. `fonts`, when given, receives what became of the families
+// that are not installed.
+std::vector<QPainterPath> layoutText(const std::vector<TextRun>& runs, FontReport* fonts);
 
 // Flowed text: paragraphs of runs wrapped into `region` at `lineHeight` times the font size.
 struct FlowParagraph {
@@ -45,6 +55,6 @@ struct FlowParagraph {
 };
 std::vector<std::vector<QPainterPath>> layoutFlow(const std::vector<FlowParagraph>& paragraphs,
                                                   const QRectF& region, double lineHeight,
-                                                  QStringList* missing);
+                                                  FontReport* fonts);
 
 }  // namespace easel::svg

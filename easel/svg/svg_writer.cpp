@@ -52,6 +52,15 @@ public:
 
 private:
     void writeArt(ArtId id);
+    void reserveKeptIds();
+    Rect pageBounds() const;
+    void writeNamedView(const Rect& page);
+    void writeLayers();
+    void writeGroup(const Art& a);
+    void writePath(const Art& a);
+    void writePicture(const Art& a);
+    void writeMesh(const Art& a);
+    void writeEnvelope(const Art& a);
     void writeCommon(const Art& art);
     void writeStyle(const Art& art, const QString& fillServer, const QString& strokeServer);
     QString writeGradient(const Gradient& g, double opacity);
@@ -300,6 +309,132 @@ QString Writer::pathData(const Art& art) const {
     return out.data();
 }
 
+// A group, with its clipping paths as a <clipPath> just before it.
+void Writer::writeGroup(const Art& a) {
+    std::vector<const Art*> clipping;
+    if (a.clipped)
+        for (ArtId m : a.members)
+            if (const Art* member = doc_.art(m); member && member->clipping)
+                clipping.push_back(member);
+    QString clipId;
+    if (!clipping.empty()) {
+        // The clip path sits just before the group it clips, in the same user space.
+        clipId = nextId("clip");
+        xml_.writeStartElement(kSvgNs, "clipPath");
+        xml_.writeAttribute("id", clipId);
+        if (!clipping.front()->name.isEmpty())
+            xml_.writeAttribute(kInkscapeNs, "label", clipping.front()->name);
+        for (const Art* c : clipping) {
+            xml_.writeStartElement(kSvgNs, "path");
+            xml_.writeAttribute("d", pathData(*c));
+            if (c->style.evenOdd)
+                xml_.writeAttribute("clip-rule", "evenodd");
+            xml_.writeEndElement();
+        }
+        xml_.writeEndElement();
+    }
+    xml_.writeStartElement(kSvgNs, "g");
+    writeCommon(a);
+    if (a.opacity < 1)
+        xml_.writeAttribute("opacity", svgNumber(a.opacity));
+    if (!clipId.isEmpty())
+        xml_.writeAttribute("clip-path", QString("url(#%1)").arg(clipId));
+    for (ArtId m : a.members) {
+        const Art* member = doc_.art(m);
+        if (member && !(clipId.size() && member->clipping))
+            writeArt(m);
+    }
+    xml_.writeEndElement();
+}
+
+void Writer::writePath(const Art& a) {
+    QString fillServer, strokeServer;
+    if (a.style.fillPaint && a.paints.fill.kind != Gradient::None)
+        fillServer = writeGradient(a.paints.fill, a.style.fillOpacity);
+    if (a.style.strokePaint && a.paints.stroke.kind != Gradient::None)
+        strokeServer = writeGradient(a.paints.stroke, a.style.strokeOpacity);
+    xml_.writeStartElement(kSvgNs, "path");
+    writeCommon(a);
+    xml_.writeAttribute("d", pathData(a));
+    writeStyle(a, fillServer, strokeServer);
+    xml_.writeEndElement();
+}
+
+// A picture: embedded as a data: URI, or linked relative to the file written.
+void Writer::writePicture(const Art& a) {
+    xml_.writeStartElement(kSvgNs, "image");
+    writeCommon(a);
+    xml_.writeAttribute("x", svgNumber(a.frame.x()));
+    xml_.writeAttribute("y", svgNumber(a.frame.y()));
+    xml_.writeAttribute("width", svgNumber(a.frame.width()));
+    xml_.writeAttribute("height", svgNumber(a.frame.height()));
+    const QTransform t = a.toDocument * toSvg_;
+    if (!t.isIdentity())
+        xml_.writeAttribute("transform", matrixText(t));
+    if (!a.aspect.isEmpty())
+        xml_.writeAttribute("preserveAspectRatio", a.aspect);
+    QString href;
+    if (a.type == ArtType::Raster) {
+        href = QString("data:%1;base64,").arg(a.mimeType) + QString::fromLatin1(a.data.toBase64());
+    } else {
+        href = a.href;
+        if (!baseDir_.isEmpty() && QFileInfo(href).isAbsolute())
+            href = QDir(baseDir_).relativeFilePath(href);
+    }
+    xml_.writeAttribute(kXlinkNs, "href", href);
+    xml_.writeEndElement();
+}
+
+// Easel's own mesh element: the grid's size and each vertex with its four tangents.
+void Writer::writeMesh(const Art& a) {
+    const Mesh& m = a.mesh;
+    xml_.writeStartElement(kEaselNs, "mesh");
+    writeCommon(a);
+    xml_.writeAttribute("columns", QString::number(m.columns()));
+    xml_.writeAttribute("rows", QString::number(m.rows()));
+    QStringList numbers;
+    auto add = [&](const QPointF& p) {
+        const QPointF q = toSvg_.map(p);
+        numbers << svgNumber(q.x()) << svgNumber(q.y());
+    };
+    for (int j = 0; j <= m.rows(); ++j) {
+        for (int i = 0; i <= m.columns(); ++i) {
+            add(m.vertex(i, j).p);
+            for (const QPointF& t : m.vertex(i, j).tangent)
+                add(t);
+        }
+    }
+    xml_.writeAttribute("points", numbers.join(' '));
+    xml_.writeEndElement();
+}
+
+void Writer::writeEnvelope(const Art& a) {
+    // Any SVG viewer shows the bent artwork; Easel reads the envelope back from the
+    // unbent contents, kept in <defs> because some renderers draw the children of
+    // unknown elements, and the mesh, a foreign element other programs ignore.
+    xml_.writeStartElement(kSvgNs, "g");
+    writeCommon(a);
+    xml_.writeAttribute(kEaselNs, "envelope",
+                        QString("%1 %2").arg(a.envelopeOptions).arg(a.fidelity));
+    const Art* meshArt = doc_.art(a.meshArt);
+    if (meshArt && meshArt->mesh.columns() > 0 && !bend_) {
+        const MeshMap map(meshArt->mesh, doc_.bounds(a.contents));
+        bend_ = &map;
+        writeArt(a.contents);
+        bend_ = nullptr;
+    } else {
+        writeArt(a.contents);
+    }
+    const MeshMap* outer = std::exchange(bend_, nullptr);
+    xml_.writeStartElement(kSvgNs, "defs");
+    xml_.writeAttribute(kEaselNs, "contents", "true");
+    writeArt(a.contents);
+    xml_.writeEndElement();
+    writeArt(a.meshArt);
+    bend_ = outer;
+    xml_.writeEndElement();
+}
+
 void Writer::writeArt(ArtId id) {
     const Art* a = doc_.art(id);
     if (!a)
@@ -313,139 +448,30 @@ void Writer::writeArt(ArtId id) {
         return;
     }
     switch (a->type) {
-        case ArtType::Group: {
-            std::vector<const Art*> clipping;
-            if (a->clipped)
-                for (ArtId m : a->members)
-                    if (const Art* member = doc_.art(m); member && member->clipping)
-                        clipping.push_back(member);
-            QString clipId;
-            if (!clipping.empty()) {
-                // The clip path sits just before the group it clips, in the same user space.
-                clipId = nextId("clip");
-                xml_.writeStartElement(kSvgNs, "clipPath");
-                xml_.writeAttribute("id", clipId);
-                if (!clipping.front()->name.isEmpty())
-                    xml_.writeAttribute(kInkscapeNs, "label", clipping.front()->name);
-                for (const Art* c : clipping) {
-                    xml_.writeStartElement(kSvgNs, "path");
-                    xml_.writeAttribute("d", pathData(*c));
-                    if (c->style.evenOdd)
-                        xml_.writeAttribute("clip-rule", "evenodd");
-                    xml_.writeEndElement();
-                }
-                xml_.writeEndElement();
-            }
-            xml_.writeStartElement(kSvgNs, "g");
-            writeCommon(*a);
-            if (a->opacity < 1)
-                xml_.writeAttribute("opacity", svgNumber(a->opacity));
-            if (!clipId.isEmpty())
-                xml_.writeAttribute("clip-path", QString("url(#%1)").arg(clipId));
-            for (ArtId m : a->members) {
-                const Art* member = doc_.art(m);
-                if (member && !(clipId.size() && member->clipping))
-                    writeArt(m);
-            }
-            xml_.writeEndElement();
+        case ArtType::Group:
+            writeGroup(*a);
             break;
-        }
         case ArtType::Path:
-        case ArtType::CompoundPath: {
-            QString fillServer, strokeServer;
-            if (a->style.fillPaint && a->paints.fill.kind != Gradient::None)
-                fillServer = writeGradient(a->paints.fill, a->style.fillOpacity);
-            if (a->style.strokePaint && a->paints.stroke.kind != Gradient::None)
-                strokeServer = writeGradient(a->paints.stroke, a->style.strokeOpacity);
-            xml_.writeStartElement(kSvgNs, "path");
-            writeCommon(*a);
-            xml_.writeAttribute("d", pathData(*a));
-            writeStyle(*a, fillServer, strokeServer);
-            xml_.writeEndElement();
+        case ArtType::CompoundPath:
+            writePath(*a);
             break;
-        }
         case ArtType::Placed:
-        case ArtType::Raster: {
-            xml_.writeStartElement(kSvgNs, "image");
-            writeCommon(*a);
-            xml_.writeAttribute("x", svgNumber(a->frame.x()));
-            xml_.writeAttribute("y", svgNumber(a->frame.y()));
-            xml_.writeAttribute("width", svgNumber(a->frame.width()));
-            xml_.writeAttribute("height", svgNumber(a->frame.height()));
-            const QTransform t = a->toDocument * toSvg_;
-            if (!t.isIdentity())
-                xml_.writeAttribute("transform", matrixText(t));
-            if (!a->aspect.isEmpty())
-                xml_.writeAttribute("preserveAspectRatio", a->aspect);
-            QString href;
-            if (a->type == ArtType::Raster) {
-                href = QString("data:%1;base64,").arg(a->mimeType) +
-                       QString::fromLatin1(a->data.toBase64());
-            } else {
-                href = a->href;
-                if (!baseDir_.isEmpty() && QFileInfo(href).isAbsolute())
-                    href = QDir(baseDir_).relativeFilePath(href);
-            }
-            xml_.writeAttribute(kXlinkNs, "href", href);
-            xml_.writeEndElement();
+        case ArtType::Raster:
+            writePicture(*a);
             break;
-        }
-        case ArtType::Mesh: {
-            const Mesh& m = a->mesh;
-            xml_.writeStartElement(kEaselNs, "mesh");
-            writeCommon(*a);
-            xml_.writeAttribute("columns", QString::number(m.columns()));
-            xml_.writeAttribute("rows", QString::number(m.rows()));
-            QStringList numbers;
-            auto add = [&](const QPointF& p) {
-                const QPointF q = toSvg_.map(p);
-                numbers << svgNumber(q.x()) << svgNumber(q.y());
-            };
-            for (int j = 0; j <= m.rows(); ++j) {
-                for (int i = 0; i <= m.columns(); ++i) {
-                    add(m.vertex(i, j).p);
-                    for (const QPointF& t : m.vertex(i, j).tangent)
-                        add(t);
-                }
-            }
-            xml_.writeAttribute("points", numbers.join(' '));
-            xml_.writeEndElement();
+        case ArtType::Mesh:
+            writeMesh(*a);
             break;
-        }
-        case ArtType::Envelope: {
-            // Any SVG viewer shows the bent artwork; Easel reads the envelope back from the
-            // unbent contents, kept in <defs> because some renderers draw the children of
-            // unknown elements, and the mesh, a foreign element other programs ignore.
-            xml_.writeStartElement(kSvgNs, "g");
-            writeCommon(*a);
-            xml_.writeAttribute(kEaselNs, "envelope",
-                                QString("%1 %2").arg(a->envelopeOptions).arg(a->fidelity));
-            const Art* meshArt = doc_.art(a->meshArt);
-            if (meshArt && meshArt->mesh.columns() > 0 && !bend_) {
-                const MeshMap map(meshArt->mesh, doc_.bounds(a->contents));
-                bend_ = &map;
-                writeArt(a->contents);
-                bend_ = nullptr;
-            } else {
-                writeArt(a->contents);
-            }
-            const MeshMap* outer = std::exchange(bend_, nullptr);
-            xml_.writeStartElement(kSvgNs, "defs");
-            xml_.writeAttribute(kEaselNs, "contents", "true");
-            writeArt(a->contents);
-            xml_.writeEndElement();
-            writeArt(a->meshArt);
-            bend_ = outer;
-            xml_.writeEndElement();
+        case ArtType::Envelope:
+            writeEnvelope(*a);
             break;
-        }
         default:
             break;
     }
 }
 
-void Writer::write() {
-    // Ids inside kept sources stay as they are: art names must not take them.
+// Ids inside kept sources stay as they are: art names must not take them.
+void Writer::reserveKeptIds() {
     static const QRegularExpression idAttr("\\bid=\"([^\"]+)\"");
     for (const auto& [id, art] : doc_.state().arts) {
         for (const QString* text : {&art.source, &art.defs}) {
@@ -454,61 +480,50 @@ void Writer::write() {
                 ids_.insert(m.next().captured(1));
         }
     }
+}
+
+// The page written, in document points.
+Rect Writer::pageBounds() const {
     const auto& boards = doc_.artboards();
     Rect page;
-    if (!boards.empty()) {
-        // The first artboard is the page; Inkscape pages carry all of them. A bent label
-        // spills past the artboard it was made from, so the page grows to show it whole.
-        page = boards.front().bounds;
-        for (const Layer& l : doc_.layers()) {
-            if (!l.visible)
-                continue;
-            // Guides lie outside the artboard (a template's bleed); any viewer shows them.
-            bool noGuides = true;
-            const Rect guides = l.printed ? Rect{} : paintedBounds(doc_, l.group, &noGuides);
-            bool pageEmpty = false;
-            if (!noGuides)
-                unite(page, pageEmpty, guides);
-            auto grow = [&](const Art& a) {
-                if (a.type != ArtType::Envelope)
-                    return true;
-                bool nothing = true;
-                const Rect painted = paintedBounds(doc_, a.id, &nothing);
-                bool pageEmpty = false;
-                if (!nothing && !a.hidden)
-                    unite(page, pageEmpty, painted);
-                return false;
-            };
-            doc_.walkFrom(l.group, grow);
-        }
-    } else {
+    if (boards.empty()) {
         bool empty = true;
         for (const Layer& l : doc_.layers())
             unite(page, empty, doc_.bounds(l.group));
         if (empty || page.width() <= 0 || page.height() <= 0)
             page = Rect{0, 0, 612, 792};
+        return page;
     }
-    // Root user space: one unit per point, y down from the page's top edge; the reader maps
-    // (x, y) back to (x, h - y).
-    const double h = page.height();
-    toSvg_ = QTransform(1, 0, 0, -1, 0, h);
+    // The first artboard is the page; Inkscape pages carry all of them. A bent label spills
+    // past the artboard it was made from, so the page grows to show it whole.
+    page = boards.front().bounds;
+    bool pageEmpty = false;  // never: unite() only grows the page
+    for (const Layer& l : doc_.layers()) {
+        if (!l.visible)
+            continue;
+        // Guides lie outside the artboard (a template's bleed); any viewer shows them.
+        bool noGuides = true;
+        const Rect guides = l.printed ? Rect{} : paintedBounds(doc_, l.group, &noGuides);
+        if (!noGuides)
+            unite(page, pageEmpty, guides);
+        auto grow = [&](const Art& a) {
+            if (a.type != ArtType::Envelope)
+                return true;
+            bool nothing = true;
+            const Rect painted = paintedBounds(doc_, a.id, &nothing);
+            if (!nothing && !a.hidden)
+                unite(page, pageEmpty, painted);
+            return false;
+        };
+        doc_.walkFrom(l.group, grow);
+    }
+    return page;
+}
 
-    const QString unit = rulerUnitName(doc_.rulerUnits(), true);
-    const double ppu = pointsPerUnit(unit);
-    xml_.writeStartDocument();
-    xml_.writeDefaultNamespace(kSvgNs);
-    xml_.writeNamespace(kXlinkNs, "xlink");
-    xml_.writeNamespace(kInkscapeNs, "inkscape");
-    xml_.writeNamespace(kSodipodiNs, "sodipodi");
-    xml_.writeNamespace(kEaselNs, "easel");
-    xml_.writeStartElement(kSvgNs, "svg");
-    xml_.writeAttribute("version", "1.1");
-    xml_.writeAttribute("width", svgNumber(page.width() / ppu) + unit);
-    xml_.writeAttribute("height", svgNumber(page.height() / ppu) + unit);
-    xml_.writeAttribute("viewBox", QString("%1 %2 %3 %4")
-                                       .arg(svgNumber(page.x0), svgNumber(h - page.y1),
-                                            svgNumber(page.width()), svgNumber(page.height())));
-
+// Inkscape's named view: the document's units, the active artboard and, where the artboards
+// are more than the page, each as an Inkscape page.
+void Writer::writeNamedView(const Rect& page) {
+    const auto& boards = doc_.artboards();
     xml_.writeStartElement(kSodipodiNs, "namedview");
     if (doc_.rulerUnits() != plugin::host::RulerUnit::None)
         xml_.writeAttribute(kInkscapeNs, "document-units", rulerUnitName(doc_.rulerUnits(), false));
@@ -531,7 +546,9 @@ void Writer::write() {
         }
     }
     xml_.writeEndElement();
+}
 
+void Writer::writeLayers() {
     for (const Layer& l : doc_.layers()) {
         xml_.writeStartElement(kSvgNs, "g");
         xml_.writeAttribute(kInkscapeNs, "groupmode", "layer");
@@ -550,6 +567,34 @@ void Writer::write() {
                 writeArt(m);
         xml_.writeEndElement();
     }
+}
+
+void Writer::write() {
+    reserveKeptIds();
+    const Rect page = pageBounds();
+    // Root user space: one unit per point, y down from the page's top edge; the reader maps
+    // (x, y) back to (x, h - y).
+    const double h = page.height();
+    toSvg_ = QTransform(1, 0, 0, -1, 0, h);
+
+    const QString unit = rulerUnitName(doc_.rulerUnits(), true);
+    const double ppu = pointsPerUnit(unit);
+    xml_.writeStartDocument();
+    xml_.writeDefaultNamespace(kSvgNs);
+    xml_.writeNamespace(kXlinkNs, "xlink");
+    xml_.writeNamespace(kInkscapeNs, "inkscape");
+    xml_.writeNamespace(kSodipodiNs, "sodipodi");
+    xml_.writeNamespace(kEaselNs, "easel");
+    xml_.writeStartElement(kSvgNs, "svg");
+    xml_.writeAttribute("version", "1.1");
+    xml_.writeAttribute("width", svgNumber(page.width() / ppu) + unit);
+    xml_.writeAttribute("height", svgNumber(page.height() / ppu) + unit);
+    xml_.writeAttribute("viewBox", QString("%1 %2 %3 %4")
+                                       .arg(svgNumber(page.x0), svgNumber(h - page.y1),
+                                            svgNumber(page.width()), svgNumber(page.height())));
+
+    writeNamedView(page);
+    writeLayers();
     xml_.writeEndElement();
     xml_.writeEndDocument();
 }

@@ -437,6 +437,21 @@ TEST_F(EaselBatch, BadInputIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(any.exitCode, easel::kExitCommitted) << any.err.toStdString();
 }
 
+// Batch refuses only a font that nothing stands in for: one with a face of the same metrics
+// installed is drawn with it, and the warning names the stand-in.
+TEST_F(EaselProgram, BatchDrawsAFontWithAStandInOfTheSameMetrics) {
+    writeFile(path("arial.svg"),
+              "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+              "<text x=\"5\" y=\"40\" font-family=\"Arial\">Hi</text></svg>");
+    const EaselRun r = run({"--batch", path("arial.svg"), "--artboard", "--top", "80mm", "--bottom",
+                            "60mm", "--output", path("out.svg")});
+    EXPECT_EQ(r.exitCode, easel::kExitCommitted) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("the font \"Arial\" is not installed; \"") &&
+                r.err.contains("which has the same metrics, draws its text"))
+        << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(path("out.svg")));
+}
+
 // Drawings made to hurt the reader end, through the real program, in a drawing (with the
 // warning on standard error) or in a refusal with its reason; the runner's deadline catches a
 // hang.

@@ -169,6 +169,56 @@ TEST(SvgText, AnUnknownFontIsNamedAndAnotherDrawsTheText) {
     EXPECT_FALSE(empty);
 }
 
+// Fonts as the desktop resolves them: a family that is not installed but has one of the same
+// metrics (fontconfig's metric aliases) is drawn with that one and the stand-in named; one
+// without is missing (batch refuses it); a font the file defines is never one to install.
+TEST(SvgText, AMissingFontTakesAStandInOfTheSameMetricsOrIsNamed) {
+    struct Case {
+        const char* family;  // as font-family says it
+        const char* warning;
+        bool missing;
+    } const cases[] = {
+        {"Arial", "the font \"Arial\" is not installed; \"", false},
+        {"'Times New Roman', serif", "the font \"Times New Roman\" is not installed; \"", false},
+        {"Bitstream Vera Sans", "\"DejaVu Sans\", which has the same metrics", false},
+        {"No Such Font Anywhere",
+         "\"No Such Font Anywhere\" is not installed; its text is drawn "
+         "with another",
+         true},
+        {"Handmade", "\"Handmade\" is an SVG font defined in the file", false},
+    };
+    const QString svgFont =
+        "<defs><font id=\"hand\" horiz-adv-x=\"500\"><font-face font-family=\"Handmade\" "
+        "units-per-em=\"1000\"/><glyph unicode=\"A\" d=\"M0 0H500V700z\"/></font></defs>";
+    auto textIn = [&](const QString& family) {
+        return svg(svgFont + "<text id=\"t\" x=\"5\" y=\"50\" font-size=\"20\" font-family=\"" +
+                   family + "\">Average</text>");
+    };
+    auto width = [](const Document& doc) {
+        bool empty = true;
+        const Rect b = doc.bounds(named(doc, "t")->id, &empty);
+        return empty ? 0.0 : b.width();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.family);
+        Document doc;
+        QString error;
+        QStringList warnings, missing;
+        ASSERT_TRUE(
+            readSvg(textIn(c.family), "art.svg", QString(), &doc, &error, &warnings, &missing))
+            << error.toStdString();
+        ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+        EXPECT_TRUE(warnings[0].contains(c.warning)) << warnings[0].toStdString();
+        EXPECT_EQ(missing.isEmpty(), !c.missing) << missing.join(", ").toStdString();
+        const int quote = warnings[0].indexOf("; \"");
+        if (quote < 0)
+            continue;
+        // The stand-in named is the one that set the text.
+        const QString standIn = warnings[0].mid(quote + 3).section('"', 0, 0);
+        EXPECT_NEAR(width(doc), width(read(textIn(standIn))), 1e-6) << standIn.toStdString();
+    }
+}
+
 TEST(SvgKept, MasksAndFiltersAreKeptDrawnByLibrsvgAndWrittenBackAsTheyCame) {
     const Document doc = read(
         svg("<defs><mask id=\"m\"><rect width=\"50\" height=\"100\" fill=\"#fff\"/></mask>"
