@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "aspect_ratio.h"
+#include "box_fit.h"
 #include "kept_art.h"
 #include "linked_picture.h"
 #include "raster_warp.h"
@@ -33,7 +33,7 @@ QColor colorOf(const plugin::host::Color& c, double opacity) {
 // Where a picture of `size` goes inside `frame` by SVG's preserveAspectRatio
 // ("[defer] <align> [meet|slice]"); *slice says whether it overflows the frame.
 QRectF fitPicture(const QRectF& frame, const QSizeF& size, const QString& aspect, bool* slice) {
-    const AspectRatio fit = parseAspectRatio(aspect);
+    const BoxFit fit = parseBoxFit(aspect);
     *slice = false;
     if (fit.none || size.isEmpty())
         return frame;

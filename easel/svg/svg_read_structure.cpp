@@ -1,4 +1,4 @@
-#include "aspect_ratio.h"
+#include "box_fit.h"
 #include "svg_limits.h"
 #include "svg_reader_impl.h"
 
@@ -16,7 +16,7 @@ QTransform viewBoxTransform(const Node& node, double x, double y, double w, doub
     if (!ok || vb.size() != 4 || vb[2] <= 0 || vb[3] <= 0)
         return t;
     double sx = w / vb[2], sy = h / vb[3];
-    const AspectRatio fit = parseAspectRatio(node.attr("preserveAspectRatio"));
+    const BoxFit fit = parseBoxFit(node.attr("preserveAspectRatio"));
     double tx = x - vb[0] * sx, ty = y - vb[1] * sy;
     if (!fit.none) {
         const double s = fit.scale(sx, sy);
@@ -145,7 +145,7 @@ QTransform Reader::readPage(const Node& root, int16_t* units, QRectF* pageUser) 
     double sx = widthPt / vb[2], sy = heightPt / vb[3];
     // The view box sits in the page as preserveAspectRatio says; the page keeps its size.
     *pageUser = QRectF(vb[0], vb[1], vb[2], vb[3]);
-    const AspectRatio fit = parseAspectRatio(root.attr("preserveAspectRatio"));
+    const BoxFit fit = parseBoxFit(root.attr("preserveAspectRatio"));
     if (!fit.none) {
         const double scale = fit.scale(sx, sy);
         const double roomX = widthPt / scale - vb[2], roomY = heightPt / scale - vb[3];

@@ -1,4 +1,4 @@
-#include "aspect_ratio.h"
+#include "box_fit.h"
 
 #include <QStringList>
 
@@ -6,12 +6,12 @@
 
 namespace easel {
 
-double AspectRatio::scale(double sx, double sy) const {
+double BoxFit::scale(double sx, double sy) const {
     return slice ? std::max(sx, sy) : std::min(sx, sy);
 }
 
-AspectRatio parseAspectRatio(const QString& text) {
-    AspectRatio out;
+BoxFit parseBoxFit(const QString& text) {
+    BoxFit out;
     QStringList words = text.simplified().split(' ', Qt::SkipEmptyParts);
     if (!words.isEmpty() && words.front() == QLatin1String("defer"))
         words.removeFirst();

@@ -1,4 +1,4 @@
-#include "aspect_ratio.h"
+#include "box_fit.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@ namespace {
 
 // One reading serves the root's view box, nested viewports and pictures: what it makes of
 // each form of the attribute, the malformed ones included.
-TEST(AspectRatio, ReadsAlignAndMeetOrSliceAfterAnOptionalDefer) {
+TEST(BoxFit, ReadsAlignAndMeetOrSliceAfterAnOptionalDefer) {
     struct Case {
         const char* text;
         bool none;
@@ -25,14 +25,14 @@ TEST(AspectRatio, ReadsAlignAndMeetOrSliceAfterAnOptionalDefer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const AspectRatio a = parseAspectRatio(c.text);
+        const BoxFit a = parseBoxFit(c.text);
         EXPECT_EQ(a.none, c.none);
         EXPECT_EQ(a.x, c.x);
         EXPECT_EQ(a.y, c.y);
         EXPECT_EQ(a.slice, c.slice);
     }
-    EXPECT_EQ(parseAspectRatio("xMidYMid meet").scale(2, 3), 2);
-    EXPECT_EQ(parseAspectRatio("xMidYMid slice").scale(2, 3), 3);
+    EXPECT_EQ(parseBoxFit("xMidYMid meet").scale(2, 3), 2);
+    EXPECT_EQ(parseBoxFit("xMidYMid slice").scale(2, 3), 3);
 }
 
 }  // namespace

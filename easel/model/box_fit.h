@@ -8,7 +8,7 @@
 
 namespace easel {
 
-struct AspectRatio {
+struct BoxFit {
     bool none = false;  // stretched to fill, each axis on its own
     // Where the fitted box sits in the room left over: 0 at the start (xMin / YMin), 0.5 in
     // the middle, 1 at the end.
@@ -21,6 +21,6 @@ struct AspectRatio {
 };
 
 // Reads the attribute's value; empty or unreadable parts take their defaults (xMidYMid meet).
-AspectRatio parseAspectRatio(const QString& text);
+BoxFit parseBoxFit(const QString& text);
 
 }  // namespace easel
