@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "bounded_read_platform.h"
+#include "regular_file.h"
 
 namespace easel {
 
@@ -19,25 +19,27 @@ ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* dat
         if (error)
             *error = why;
     };
-    platform::NativeFile file = 0;
+    native::NativeFile file = 0;
     std::int64_t size = 0;
     std::string reason;
-    switch (platform::openRegularFile(path.toStdString(), &file, &size, &reason)) {
-        case platform::OpenResult::Opened:
+    switch (
+        native::openRegularFile(path.toStdString(), native::Links::Follow, &file, &size, &reason)) {
+        case native::OpenResult::Opened:
             break;
-        case platform::OpenResult::Missing:
+        case native::OpenResult::Missing:
             say("no such file");
             return ReadStatus::Missing;
-        case platform::OpenResult::NotRegular:
+        case native::OpenResult::NotRegular:
+        case native::OpenResult::Link:  // links are followed
             say("it is a FIFO, a device or a folder, not a file");
             return ReadStatus::NotRegular;
-        case platform::OpenResult::Failed:
+        case native::OpenResult::Failed:
             say(QString::fromStdString(reason));
             return ReadStatus::Failed;
     }
     const QString tooLarge = QString("it is larger than %1").arg(byteLimitText(maxBytes));
     if (size > maxBytes) {
-        platform::closeFile(file);
+        native::closeFile(file);
         say(tooLarge);
         return ReadStatus::TooLarge;
     }
@@ -47,16 +49,16 @@ ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* dat
     for (;;) {
         if (filled == bytes.size()) {
             if (filled > maxBytes) {
-                platform::closeFile(file);
+                native::closeFile(file);
                 say(tooLarge);
                 return ReadStatus::TooLarge;
             }
             bytes.resize(static_cast<int>(std::min(filled * 2, maxBytes + 1)));
         }
         const std::int64_t got =
-            platform::readFile(file, bytes.data() + filled, bytes.size() - filled, &reason);
+            native::readFile(file, bytes.data() + filled, bytes.size() - filled, &reason);
         if (got < 0) {
-            platform::closeFile(file);
+            native::closeFile(file);
             say(QString::fromStdString(reason));
             return ReadStatus::Failed;
         }
@@ -64,7 +66,7 @@ ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* dat
             break;
         filled += got;
     }
-    platform::closeFile(file);
+    native::closeFile(file);
     if (filled > maxBytes) {
         say(tooLarge);
         return ReadStatus::TooLarge;

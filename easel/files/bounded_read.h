@@ -15,6 +15,10 @@
 
 namespace easel {
 
+// The most Easel reads of one file from disk, a drawing or a picture it links to, and the most
+// such a file may unpack to (.svgz): a larger one no longer reads within a few seconds.
+constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+
 enum class ReadStatus {
     Read,
     Missing,     // nothing of that name (or a folder on its way is missing)

@@ -1,12 +1,13 @@
 #include "cmyk_profile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <lcms2.h>
 
 #include <algorithm>
 #include <vector>
+
+#include "bounded_read.h"
 
 namespace easel {
 
@@ -52,16 +53,16 @@ std::optional<CmykProfile> CmykProfile::load(const QString& path, QString* error
         *error = QString("%1: %2").arg(file, why);
         return std::nullopt;
     };
-    QFile f(file);
-    if (!QFileInfo(file).isFile() || !f.open(QIODevice::ReadOnly))
+    // The bounded reader: a FIFO or a device named by --icc is refused, never waited on.
+    QByteArray bytes;
+    const ReadStatus read = readRegularFile(file, kMaxFileBytes, &bytes);
+    if (read == ReadStatus::TooLarge)
+        return fail(QStringLiteral("too large for an ICC profile"));
+    if (read != ReadStatus::Read)
         return fail(path.isEmpty() ? QStringLiteral("the default CMYK profile cannot be read "
                                                     "(it comes with Debian's libgs-common); give "
                                                     "one with --icc FILE")
                                    : QStringLiteral("cannot read the ICC profile"));
-    // No profile is near this size; a larger file is not read whole into memory.
-    if (f.size() > 64 * 1024 * 1024)
-        return fail(QStringLiteral("too large for an ICC profile"));
-    const QByteArray bytes = f.readAll();
     Profile cmyk(
         cmsOpenProfileFromMem(bytes.constData(), static_cast<cmsUInt32Number>(bytes.size())));
     if (!cmyk)

@@ -45,7 +45,7 @@ QSize drawingSize(RsvgHandle* handle) {
 LinkedPicture readLinkedPicture(const QString& path) {
     LinkedPicture p;
     QByteArray raw;
-    p.status = readRegularFile(path, kMaxLinkedBytes, &raw, &p.error);
+    p.status = readRegularFile(path, kMaxFileBytes, &raw, &p.error);
     if (p.status != ReadStatus::Read)
         return p;
     p.svg = isGzip(raw) || looksLikeMarkup(raw);
@@ -62,7 +62,7 @@ LinkedPicture readLinkedPicture(const QString& path) {
             return p;
         }
     }
-    if (!unpackGzip(raw, kMaxLinkedBytes, &p.data, &p.error)) {
+    if (!unpackGzip(raw, kMaxFileBytes, &p.data, &p.error)) {
         p.data.clear();
         return p;
     }

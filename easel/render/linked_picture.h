@@ -1,7 +1,7 @@
 #pragma once
 
 // Pictures an <image> links to by file name, read the bounded way (bounded_read.h): a regular
-// file of at most kMaxLinkedBytes, never a FIFO or a device.
+// file of at most kMaxFileBytes, never a FIFO or a device.
 //
 // A linked drawing (SVG or SVGZ) is never handed to Qt's SVG image plug-in, which loads the
 // drawing's own linked pictures by itself, without end when one links back to it. librsvg
@@ -27,8 +27,6 @@ struct LinkedPicture {
     QSize size;       // pixels; a drawing's own size; invalid when unreadable
 };
 
-// The most a linked file (or an unpacked SVGZ) may hold.
-constexpr qint64 kMaxLinkedBytes = 64 * 1024 * 1024;
 
 // Reads the picture at `path` and finds its size, without decoding its pixels.
 LinkedPicture readLinkedPicture(const QString& path);

@@ -7,12 +7,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include "bounded_read.h"
+
 namespace easel::svg {
 
 // A drawing, or a picture it links to, read from disk.
-constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+using easel::kMaxFileBytes;
 // A compressed drawing (.svgz) unpacked.
-constexpr qint64 kMaxUnpackedBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxUnpackedBytes = kMaxFileBytes;
 // One data: URI decoded.
 constexpr qint64 kMaxDataUriBytes = 32 * 1024 * 1024;
 // Attributes of one element, and the sum of their squares over the file: Qt's XML reader

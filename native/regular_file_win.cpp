@@ -1,9 +1,9 @@
 #include <windows.h>
 
-#include "bounded_read_platform.h"
 #include "native_text.h"
+#include "regular_file.h"
 
-namespace easel::platform {
+namespace native {
 
 namespace {
 
@@ -16,7 +16,7 @@ std::string systemMessage(DWORD code) {
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string message = length ? native::narrow(text, length) : "error " + std::to_string(code);
+    std::string message = length ? narrow(text, length) : "error " + std::to_string(code);
     LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
         message.pop_back();
@@ -25,13 +25,16 @@ std::string systemMessage(DWORD code) {
 
 }  // namespace
 
-OpenResult openRegularFile(const std::string& utf8Path, NativeFile* file, std::int64_t* size,
-                           std::string* error) {
+OpenResult openRegularFile(const std::string& utf8Path, Links links, NativeFile* file,
+                           std::int64_t* size, std::string* error) {
     // Without FILE_FLAG_BACKUP_SEMANTICS a folder is not opened at all. A named pipe's client
     // end opens without waiting (a busy pipe fails), and is then refused by its type.
-    const HANDLE h = CreateFileW(native::widen(utf8Path).c_str(), GENERIC_READ,
+    // FILE_FLAG_OPEN_REPARSE_POINT opens a symbolic link itself instead of its target.
+    const DWORD flags =
+        links == Links::Refuse ? FILE_FLAG_OPEN_REPARSE_POINT : FILE_ATTRIBUTE_NORMAL;
+    const HANDLE h = CreateFileW(widen(utf8Path).c_str(), GENERIC_READ,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                 OPEN_EXISTING, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
@@ -45,6 +48,10 @@ OpenResult openRegularFile(const std::string& utf8Path, NativeFile* file, std::i
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !GetFileSizeEx(h, &length)) {
         CloseHandle(h);
         return OpenResult::NotRegular;
+    }
+    if (links == Links::Refuse && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        CloseHandle(h);
+        return OpenResult::Link;
     }
     *file = reinterpret_cast<NativeFile>(h);
     *size = length.QuadPart;
@@ -65,4 +72,4 @@ void closeFile(NativeFile file) {
     CloseHandle(handleOf(file));
 }
 
-}  // namespace easel::platform
+}  // namespace native

@@ -5,20 +5,27 @@
 #include <cerrno>
 #include <cstring>
 
-#include "bounded_read_platform.h"
+#include "regular_file.h"
 
-namespace easel::platform {
+namespace native {
 
-OpenResult openRegularFile(const std::string& utf8Path, NativeFile* file, std::int64_t* size,
-                           std::string* error) {
+OpenResult openRegularFile(const std::string& utf8Path, Links links, NativeFile* file,
+                           std::int64_t* size, std::string* error) {
     // O_NONBLOCK: a FIFO opened for reading would otherwise wait for a writer, and some devices
     // wait for a carrier. It changes nothing for a regular file's reads. O_NOCTTY: a terminal
-    // named in a drawing must not become the program's controlling terminal.
-    const int fd = ::open(utf8Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // named in the input must not become the program's controlling terminal.
+    const int flags =
+        O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0);
+    const int fd = ::open(utf8Path.c_str(), flags);
     if (fd < 0) {
         const int code = errno;
         if (code == ENOENT || code == ENOTDIR)
             return OpenResult::Missing;
+        if (code == ELOOP && links == Links::Refuse)
+            return OpenResult::Link;
+        // What opening a socket gives.
+        if (code == ENXIO)
+            return OpenResult::NotRegular;
         *error = std::strerror(code);
         return OpenResult::Failed;
     }
@@ -53,4 +60,4 @@ void closeFile(NativeFile file) {
     ::close(static_cast<int>(file));
 }
 
-}  // namespace easel::platform
+}  // namespace native
