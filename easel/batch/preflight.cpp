@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "box_fit.h"
 #include "renderer.h"
 
 namespace easel {
@@ -47,10 +48,9 @@ double worstStretch(const print::LabelCone& cone, double y0, double y1) {
 double picturePpi(const Art& art, const QSize& pixels, const print::LabelCone& cone) {
     const double fw = art.frame.width(), fh = art.frame.height();
     double sx = fw / pixels.width(), sy = fh / pixels.height();  // frame units a pixel
-    const QString aspect = art.aspect.simplified();
-    if (!aspect.contains(QLatin1String("none"))) {
-        sx = sy = aspect.contains(QLatin1String("slice")) ? std::max(sx, sy) : std::min(sx, sy);
-    }
+    // Read as the renderer reads it, so that the figure is that of the picture drawn.
+    if (const BoxFit fit = parseBoxFit(art.aspect); !fit.none)
+        sx = sy = fit.scale(sx, sy);
     const QTransform& m = art.toDocument;
     const QRectF placed = m.mapRect(art.frame);
     const double across = std::hypot(m.m11(), m.m12()) * sx *  // points a pixel

@@ -107,8 +107,9 @@ int runRelease(const BatchOptions& options, QTextStream& err) {
 
     Document document;
     QString error;
-    QStringList warnings, missingFonts;
-    if (!readSvgFile(options.input, &document, &error, &warnings, &missingFonts)) {
+    // Releasing draws nothing, so a missing font does not matter here.
+    QStringList warnings;
+    if (!readSvgFile(options.input, &document, &error, &warnings)) {
         say(error);
         return kExitInput;
     }

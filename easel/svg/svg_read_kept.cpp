@@ -10,6 +10,18 @@ namespace easel::svg::input {
 
 // --- Kept elements: their source, with what they refer to -----------------------------------
 
+namespace {
+
+// The namespaces a kept element's source may use, declared once on its outermost element.
+void declareNamespaces(QXmlStreamWriter& xml) {
+    xml.writeNamespace(kXlinkNs, "xlink");
+    xml.writeNamespace(kInkscapeNs, "inkscape");
+    xml.writeNamespace(kSodipodiNs, "sodipodi");
+    xml.writeDefaultNamespace(kSvgNs);
+}
+
+}  // namespace
+
 void Reader::writeNode(QXmlStreamWriter& xml, const Node& node, bool asRoot,
                        const Node* inheritFrom) const {
     xml.writeStartElement(node.ns, node.name);
@@ -61,10 +73,7 @@ void Reader::writeNode(QXmlStreamWriter& xml, const Node& node, bool asRoot,
 QString Reader::serialize(const Node& node, bool asRoot, const Node* inheritFrom) const {
     QString out;
     QXmlStreamWriter xml(&out);
-    xml.writeNamespace(kXlinkNs, "xlink");
-    xml.writeNamespace(kInkscapeNs, "inkscape");
-    xml.writeNamespace(kSodipodiNs, "sodipodi");
-    xml.writeDefaultNamespace(kSvgNs);
+    declareNamespaces(xml);
     writeNode(xml, node, asRoot, inheritFrom);
     return out;
 }
@@ -119,10 +128,7 @@ QString Reader::referencedDefs(const Node& node) const {
         return QString();
     QString out;
     QXmlStreamWriter xml(&out);
-    xml.writeNamespace(kXlinkNs, "xlink");
-    xml.writeNamespace(kInkscapeNs, "inkscape");
-    xml.writeNamespace(kSodipodiNs, "sodipodi");
-    xml.writeDefaultNamespace(kSvgNs);
+    declareNamespaces(xml);
     xml.writeStartElement(kSvgNs, "defs");
     for (const Node* n : found)
         writeNode(xml, *n, false, nullptr);
