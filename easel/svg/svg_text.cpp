@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QMutex>
 
 #include <algorithm>
 #include <cmath>
@@ -49,11 +51,24 @@ bool installed(const QString& family) {
 }
 
 // The first of the families drawn to the same metrics as `family` that is installed, if any.
+// Asked once a family: a drawing sets thousands of runs in the same missing font, and each
+// answer is a fontconfig substitution. Text may be laid out on several threads.
 QString installedStandIn(const QString& family) {
-    for (const QString& alias : metricAliases(family))
-        if (installed(alias))
-            return alias;
-    return QString();
+    static QMutex lock;
+    static QHash<QString, QString> answers;
+    const QMutexLocker locked(&lock);
+    const auto known = answers.constFind(family);
+    if (known != answers.constEnd())
+        return *known;
+    QString standIn;
+    for (const QString& alias : metricAliases(family)) {
+        if (installed(alias)) {
+            standIn = alias;
+            break;
+        }
+    }
+    answers.insert(family, standIn);
+    return standIn;
 }
 
 QFont makeFont(const TextFont& t, FontReport* report) {
