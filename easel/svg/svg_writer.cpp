@@ -12,6 +12,7 @@
 #include "renderer.h"
 #include "svg.h"
 #include "svg_common.h"
+#include "svg_fingerprint.h"
 #include "svg_path_data.h"
 #include "warp.h"
 #include "whole_file.h"
@@ -45,7 +46,7 @@ QString matrixText(const QTransform& t) {
 
 class Writer {
 public:
-    Writer(const Document& doc, const QString& baseDir, QXmlStreamWriter& xml)
+    Writer(const Document& doc, const QString& baseDir, SigningXmlWriter& xml)
         : doc_(doc), baseDir_(baseDir), xml_(xml) {}
 
     void write();
@@ -75,7 +76,7 @@ private:
 
     const Document& doc_;
     QString baseDir_;
-    QXmlStreamWriter& xml_;
+    SigningXmlWriter& xml_;
     QTransform toSvg_;  // document -> root user space
     // While an envelope's contents are written for display, their geometry is bent by it.
     const MeshMap* bend_ = nullptr;
@@ -608,23 +609,11 @@ QByteArray writeSvg(const Document& document, const QString& baseDir) {
     QXmlStreamWriter xml(&buffer);
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(1);
-    Writer(document, baseDir, xml).write();
     // Each envelope carries the fingerprint of the bent art written for it, so that a change
     // made by another editor is seen when the file is read again.
-    static const QByteArray marker(" easel:envelope=\"");
-    if (!out.contains(marker))
-        return out;
-    const QStringList prints = envelopeFingerprints(out);
-    int at = 0;
-    for (const QString& print : prints) {
-        at = out.indexOf(marker, at);
-        if (at < 0)
-            break;
-        const int end = out.indexOf('"', at + marker.size()) + 1;
-        const QByteArray attribute = " easel:bent=\"" + print.toLatin1() + "\"";
-        out.insert(end, attribute);
-        at = end + attribute.size();
-    }
+    SigningXmlWriter signing(xml, buffer);
+    Writer(document, baseDir, signing).write();
+    signing.sign(out);
     return out;
 }
 
