@@ -503,10 +503,13 @@ int finishJob(Document& document, ArtId label, const BatchOptions& options,
     };
     Rect labelExtent;
     std::optional<PrintBoxes> boxes;
+    // A PNG's paths are bent once: measured for its size, then drawn as measured.
+    BentOutlines outlines(bendTolerance(options.dpi / 72));
+    BentOutlines* pngOutlines = *formatOf(options.output) == Format::Png ? &outlines : nullptr;
     if (committed) {
         QByteArray dimensions;
         const std::optional<Rect> ready =
-            prepareForPrint(document, label, options, say, &dimensions, &boxes);
+            prepareForPrint(document, label, options, say, &dimensions, &boxes, pngOutlines);
         if (!dimensions.isEmpty()) {
             // Just above the answer, the last line.
             const int last = json.lastIndexOf('\n', json.size() - 2) + 1;
@@ -536,12 +539,12 @@ int finishJob(Document& document, ArtId label, const BatchOptions& options,
         bool none = false;
         unite(area, none, labelExtent);
     }
-    const bool written =
-        format == Format::Svg
-            ? writeOutput(document, format, options.output, area, options.dpi, options.background,
-                          &error)
-            : writeOutput(pageOnly(document, page, label), format, options.output, area,
-                          options.dpi, options.background, &error, boxes, printColour(options));
+    const bool written = format == Format::Svg
+                             ? writeOutput(document, format, options.output, area, options.dpi,
+                                           options.background, &error)
+                             : writeOutput(pageOnly(document, page, label), format, options.output,
+                                           area, options.dpi, options.background, &error, boxes,
+                                           printColour(options), pngOutlines);
     if (!written) {
         say(error);
         return end(kExitOutput, error);

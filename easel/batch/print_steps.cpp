@@ -92,14 +92,15 @@ std::optional<Format> formatOf(const QString& path) {
 
 bool writeOutput(const Document& document, Format format, const QString& path, const Rect& area,
                  double dpi, const QString& background, QString* error,
-                 const std::optional<PrintBoxes>& boxes, const PrintColour& colour) {
+                 const std::optional<PrintBoxes>& boxes, const PrintColour& colour,
+                 BentOutlines* outlines) {
     switch (format) {
         case Format::Svg:
             return writeSvgFile(document, path, error);
         case Format::Png:
-            return writePngFile(
-                document, area, dpi, path, error,
-                background.isEmpty() ? QColor(Qt::transparent) : QColor(background));
+            return writePngFile(document, area, dpi, path, error,
+                                background.isEmpty() ? QColor(Qt::transparent) : QColor(background),
+                                outlines);
         case Format::Pdf:
             return writePdfFile(document, boxes ? printPage(area, *boxes) : area, path, error,
                                 boxes, colour);
@@ -158,7 +159,8 @@ bool checkPrintLength(const QString& option, const QString& text, QString* error
 
 std::optional<Rect> prepareForPrint(Document& document, ArtId label, const BatchOptions& options,
                                     const std::function<void(const QString&)>& say,
-                                    QByteArray* dimensionsLine, std::optional<PrintBoxes>* boxes) {
+                                    QByteArray* dimensionsLine, std::optional<PrintBoxes>* boxes,
+                                    BentOutlines* outlines) {
     Rect extent;
     bool empty = true;
     // An SVG keeps the whole document and grows its page by itself; measuring the bent art
@@ -168,7 +170,7 @@ std::optional<Rect> prepareForPrint(Document& document, ArtId label, const Batch
         if (!picture)
             return;
         bool nothing = true;
-        const Rect r = paintedBounds(document, id, &nothing);
+        const Rect r = paintedBounds(document, id, &nothing, outlines);
         if (!nothing)
             unite(extent, empty, r);
     };

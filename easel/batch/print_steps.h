@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "batch.h"
+#include "bent_outlines.h"
 #include "document.h"
 #include "print_pdf.h"
 
@@ -25,11 +26,12 @@ std::optional<Format> formatOf(const QString& path);
 // colour `background` names, transparent when it is empty) or PDF is a picture of `area`. A
 // PDF with `boxes` gets its trim and bleed boxes, on the page printPage makes of `area`. On
 // failure returns false with a message for the user in `error`.
-// A PDF's colour is made as `colour` asks.
+// A PDF's colour is made as `colour` asks. A PNG takes the paths already bent from
+// `outlines` (renderer.h), when they were bent to its tolerance.
 bool writeOutput(const Document& document, Format format, const QString& path, const Rect& area,
                  double dpi, const QString& background, QString* error,
                  const std::optional<PrintBoxes>& boxes = std::nullopt,
-                 const PrintColour& colour = {});
+                 const PrintColour& colour = {}, BentOutlines* outlines = nullptr);
 
 // The colour a PDF of these options gets.
 PrintColour printColour(const BatchOptions& options);
@@ -49,11 +51,13 @@ bool checkPrintLength(const QString& option, const QString& text, QString* error
 // the bleed), or nothing when
 // --strict refuses an overlapping label, after saying why. `dimensionsLine` gets the
 // dimensions as one line of JSON, and `boxes` the sector's extent and the bleed when the label
-// carries its cone.
+// carries its cone. Measuring keeps the label's bent paths in `outlines` when given, for
+// drawing them afterwards.
 std::optional<Rect> prepareForPrint(Document& document, ArtId label, const BatchOptions& options,
                                     const std::function<void(const QString&)>& say,
                                     QByteArray* dimensionsLine,
-                                    std::optional<PrintBoxes>* boxes = nullptr);
+                                    std::optional<PrintBoxes>* boxes = nullptr,
+                                    BentOutlines* outlines = nullptr);
 
 // `easel --template`: writes the cup's empty template and returns the exit code.
 int runTemplate(const BatchOptions& options, QTextStream& err);

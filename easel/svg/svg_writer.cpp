@@ -9,6 +9,7 @@
 #include <cmath>
 #include <utility>
 
+#include "bent_outlines.h"
 #include "renderer.h"
 #include "svg.h"
 #include "svg_common.h"
@@ -80,6 +81,9 @@ private:
     QTransform toSvg_;  // document -> root user space
     // While an envelope's contents are written for display, their geometry is bent by it.
     const MeshMap* bend_ = nullptr;
+    // Measuring the page bends each envelope's paths as writing them does; writing takes them
+    // from here instead of bending them again.
+    mutable BentOutlines outlines_{WarpingSink::kDefaultTolerance};
     QSet<QString> ids_;
     QSet<QString> writtenDefs_;
     std::map<QString, int> counters_;
@@ -301,7 +305,9 @@ void Writer::writeStyle(const Art& art, const QString& fillServer, const QString
 QString Writer::pathData(const Art& art) const {
     PathDataWriter out;
     TransformingSink sink(toSvg_, out);
-    if (bend_) {
+    if (const PathRecording* kept = bend_ ? outlines_.find(art.id, 1) : nullptr) {
+        kept->replay(sink);
+    } else if (bend_) {
         WarpingSink warp(*bend_, sink);
         doc_.emitOutline(art.id, warp);
     } else {
@@ -511,7 +517,7 @@ Rect Writer::pageBounds() const {
             if (a.type != ArtType::Envelope)
                 return true;
             bool nothing = true;
-            const Rect painted = paintedBounds(doc_, a.id, &nothing);
+            const Rect painted = paintedBounds(doc_, a.id, &nothing, &outlines_);
             if (!nothing && !a.hidden)
                 unite(page, pageEmpty, painted);
             return false;
