@@ -503,13 +503,13 @@ int finishJob(Document& document, ArtId label, const BatchOptions& options,
     };
     Rect labelExtent;
     std::optional<PrintBoxes> boxes;
-    // A PNG's paths are bent once: measured for its size, then drawn as measured.
-    BentOutlines outlines(bendTolerance(options.dpi / 72));
-    BentOutlines* pngOutlines = *formatOf(options.output) == Format::Png ? &outlines : nullptr;
+    // A picture's paths are bent once: measured for its size, then drawn as measured.
+    BentOutlines outlines(bendTolerance(
+        *formatOf(options.output) == Format::Pdf ? kPdfResolution / 72.0 : options.dpi / 72));
     if (committed) {
         QByteArray dimensions;
         const std::optional<Rect> ready =
-            prepareForPrint(document, label, options, say, &dimensions, &boxes, pngOutlines);
+            prepareForPrint(document, label, options, say, &dimensions, &boxes, &outlines);
         if (!dimensions.isEmpty()) {
             // Just above the answer, the last line.
             const int last = json.lastIndexOf('\n', json.size() - 2) + 1;
@@ -544,7 +544,7 @@ int finishJob(Document& document, ArtId label, const BatchOptions& options,
                                            options.background, &error)
                              : writeOutput(pageOnly(document, page, label), format, options.output,
                                            area, options.dpi, options.background, &error, boxes,
-                                           printColour(options), pngOutlines);
+                                           printColour(options), &outlines);
     if (!written) {
         say(error);
         return end(kExitOutput, error);

@@ -103,7 +103,7 @@ bool writeOutput(const Document& document, Format format, const QString& path, c
                                 outlines);
         case Format::Pdf:
             return writePdfFile(document, boxes ? printPage(area, *boxes) : area, path, error,
-                                boxes, colour);
+                                boxes, colour, outlines);
     }
     return false;
 }

@@ -30,7 +30,7 @@ namespace easel {
 namespace {
 
 // Qt's device units per inch: fine enough that nothing Qt rounds to its device shows.
-constexpr int kResolution = 1200;
+constexpr int kResolution = kPdfResolution;
 
 // Resource names of the cut line's own, apart from the names Qt gives (/Im1, /GState2, ...).
 constexpr char kCutColourSpace[] = "/EaselCutContour";
@@ -108,7 +108,7 @@ std::string cutLineContent(const Document& document, const std::vector<ArtId>& p
 // Qt's picture of everything but the cut line, on a page of whole points at least as large as
 // `area`, drawn at scale 1 with the area's top left corner at the page's.
 std::optional<QByteArray> drawnByQt(const Document& document, const Rect& area,
-                                    const QString& title) {
+                                    const QString& title, BentOutlines* outlines) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -125,7 +125,7 @@ std::optional<QByteArray> drawnByQt(const Document& document, const Rect& area,
         return std::nullopt;
     const double scale = kResolution / 72.0;
     painter.setTransform(QTransform(scale, 0, 0, -scale, -area.x0 * scale, area.y1 * scale));
-    renderDocument(document, painter);
+    renderDocument(document, painter, outlines);
     painter.end();
     return bytes;
 }
@@ -230,7 +230,8 @@ QByteArray finish(const QByteArray& drawn, const Rect& area, const std::optional
 
 std::optional<QByteArray> makePdf(const Document& document, const Rect& area,
                                   const std::optional<PrintBoxes>& boxes, const QString& title,
-                                  const PrintColour& colour, QString* error) {
+                                  const PrintColour& colour, QString* error,
+                                  BentOutlines* outlines) {
     std::optional<CmykProfile> profile;
     if (colour.cmyk || colour.pdfx) {
         profile = CmykProfile::load(colour.profile, error);
@@ -240,12 +241,12 @@ std::optional<QByteArray> makePdf(const Document& document, const Rect& area,
     const std::vector<ArtId> cut = cutPaths(document);
     std::optional<QByteArray> drawn;
     if (cut.empty()) {
-        drawn = drawnByQt(document, area, title);
+        drawn = drawnByQt(document, area, title, outlines);
     } else {
         Document rest(document.state());
         for (ArtId id : cut)
             rest.art(id)->hidden = true;
-        drawn = drawnByQt(rest, area, title);
+        drawn = drawnByQt(rest, area, title, outlines);
     }
     if (!drawn) {
         *error = QStringLiteral("the PDF could not be started");
@@ -278,14 +279,15 @@ Rect printPage(const Rect& area, const PrintBoxes& boxes) {
 std::optional<QByteArray> printPdf(const Document& document, const Rect& area,
                                    const std::optional<PrintBoxes>& boxes, QString* error,
                                    const PrintColour& colour) {
-    return makePdf(document, area, boxes, QString(), colour, error);
+    return makePdf(document, area, boxes, QString(), colour, error, nullptr);
 }
 
 bool writePdfFile(const Document& document, const Rect& area, const QString& path, QString* error,
-                  const std::optional<PrintBoxes>& boxes, const PrintColour& colour) {
+                  const std::optional<PrintBoxes>& boxes, const PrintColour& colour,
+                  BentOutlines* outlines) {
     QString why;
     const std::optional<QByteArray> bytes =
-        makePdf(document, area, boxes, QFileInfo(path).completeBaseName(), colour, &why);
+        makePdf(document, area, boxes, QFileInfo(path).completeBaseName(), colour, &why, outlines);
     if (!bytes) {
         if (error)
             *error = QString("%1: cannot write: %2").arg(path, why);

@@ -25,7 +25,12 @@
 
 namespace easel {
 
+class BentOutlines;
+
 // Where the label lies on a print file's page, in document points (y up).
+// The resolution Qt draws a PDF's art at, in dots per inch.
+constexpr int kPdfResolution = 1200;
+
 struct PrintBoxes {
     Rect trim;         // the TrimBox: the label's extent, where it is cut
     double bleed = 0;  // the BleedBox is the TrimBox grown by this much
@@ -51,8 +56,10 @@ std::optional<QByteArray> printPdf(const Document& document, const Rect& area,
 
 // Writes printPdf whole or not at all (see writeWholeFile). On failure returns false with a
 // message naming the file in `error`.
+// Paths already bent for the job are taken from `outlines` when bent to the PDF's tolerance
+// (bendTolerance(kPdfResolution / 72.0)).
 bool writePdfFile(const Document& document, const Rect& area, const QString& path, QString* error,
                   const std::optional<PrintBoxes>& boxes = std::nullopt,
-                  const PrintColour& colour = {});
+                  const PrintColour& colour = {}, BentOutlines* outlines = nullptr);
 
 }  // namespace easel
