@@ -42,34 +42,45 @@ fxpipe::eAlignment alignmentOf(const QString& align) {
     return fxpipe::Top;
 }
 
-// Says every warning, writes the --preflight report, and returns false when --strict refuses
-// the label or the report cannot be written (after saying why).
+// The profile's own name for the notes on colour; the profile was read once already when the
+// options were checked, so it reads again.
+PreflightColour preflightColour(const BatchOptions& options) {
+    const PrintColour print = printColour(options);
+    PreflightColour colour;
+    if (formatOf(options.output) != Format::Pdf || !print.cmyk)
+        return colour;
+    QString error;
+    if (const std::optional<CmykProfile> profile = CmykProfile::load(print.profile, &error)) {
+        colour.cmyk = true;
+        colour.profile = profile->description();
+    }
+    return colour;
+}
+
+// Says every warning and note, writes the --preflight report, and returns false when --strict
+// refuses the label (warnings only) or the report cannot be written (after saying why).
 bool preflight(const Document& document, ArtId label, const print::LabelCone& cone,
                const BatchOptions& options, const std::function<void(const QString&)>& say) {
     const int16_t units = document.rulerUnits();
-    std::vector<PreflightWarning> warnings;
-    if (cone.figures.overlaps) {
-        const double overlap = cone.figures.overlap;
-        warnings.push_back(
-            {QString("the wrapped label overlaps itself by %1")
-                 .arg(print::describeLength(overlap, units)),
-             QJsonObject{{"kind", "overlap"}, {"overlap", print::lengthJson(overlap, units)}}});
-    }
+    std::vector<PreflightFinding> findings = preflightOverlap(cone, units);
     const double bleed = options.bleed.isEmpty() ? 0 : points(options.bleed, units);
-    for (PreflightWarning& w : preflightLabel(document, label, cone, bleed))
-        warnings.push_back(std::move(w));
-    for (const PreflightWarning& w : warnings)
-        say("warning: " + w.message);
+    for (PreflightFinding& f : preflightLabel(document, label, cone, bleed))
+        findings.push_back(std::move(f));
+    const size_t warnings = findings.size();
+    for (PreflightFinding& f : preflightNotes(document, label, preflightColour(options)))
+        findings.push_back(std::move(f));
+    for (const PreflightFinding& f : findings)
+        say(f.line());
     if (!options.preflight.isEmpty()) {
         QString error;
-        const QByteArray report = QJsonDocument(preflightReport(warnings)).toJson();
+        const QByteArray report = QJsonDocument(preflightReport(findings)).toJson();
         if (!writeWholeFile(options.preflight, report, &error)) {
             say(error + "; nothing written");
             return false;
         }
     }
-    if (options.strict && !warnings.empty()) {
-        say(cone.figures.overlaps && warnings.size() == 1
+    if (options.strict && warnings > 0) {
+        say(cone.figures.overlaps && warnings == 1
                 ? QStringLiteral("--strict refuses an overlapping label; nothing written")
                 : QStringLiteral("--strict refuses a label with warnings; nothing written"));
         return false;
