@@ -452,13 +452,16 @@ void Painter::drawPath(const Art& art) {
     }
     if (stroke) {
         static constexpr Qt::PenCapStyle kCaps[] = {Qt::FlatCap, Qt::RoundCap, Qt::SquareCap};
-        static constexpr Qt::PenJoinStyle kJoins[] = {Qt::MiterJoin, Qt::RoundJoin, Qt::BevelJoin};
+        // SVG bevels a miter longer than its limit; Qt's plain miter would cut it off at the limit.
+        static constexpr Qt::PenJoinStyle kJoins[] = {Qt::SvgMiterJoin, Qt::RoundJoin,
+                                                      Qt::BevelJoin};
         QPen pen(colorOf(s.stroke, s.strokeOpacity), s.strokeWidth);
         pen.setCapStyle(s.lineCap >= 0 && s.lineCap <= 2 ? kCaps[s.lineCap] : Qt::FlatCap);
-        pen.setJoinStyle(s.lineJoin >= 0 && s.lineJoin <= 2 ? kJoins[s.lineJoin] : Qt::MiterJoin);
-        // The document's limit is the miter's length over the stroke width, Qt's how far the
-        // miter reaches from the joint in stroke widths: half as much.
-        pen.setMiterLimit((s.miterLimit >= 1 ? s.miterLimit : 4) / 2);
+        pen.setJoinStyle(s.lineJoin >= 0 && s.lineJoin <= 2 ? kJoins[s.lineJoin]
+                                                            : Qt::SvgMiterJoin);
+        // The document's limit is the miter's length over the stroke width, as Qt's SVG miter
+        // takes it.
+        pen.setMiterLimit(s.miterLimit >= 1 ? s.miterLimit : 4);
         if (paints.stroke.kind != Gradient::None)
             pen.setBrush(gradientBrush(paints.stroke, s.strokeOpacity));
         if (!paints.dashes.empty()) {
