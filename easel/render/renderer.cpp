@@ -53,9 +53,17 @@ QGradientStops gradientStops(const Gradient& g, double opacity) {
         // hair apart.
         double at = std::clamp(st.offset, 0.0, 1.0);
         if (at <= last)
-            at = std::min(1.0, last + 1e-6);
-        if (at <= last)
-            continue;
+            at = last + 1e-6;
+        if (at > 1) {
+            // No room past the end: the stop before moves in, so that the last stop's colour is
+            // the one padded beyond the end (or it gives way when there is no room either).
+            const double before = stops.size() > 1 ? stops[stops.size() - 2].first : -1;
+            if (before < 1 - 1e-6)
+                stops.back().first = 1 - 1e-6;
+            else
+                stops.pop_back();
+            at = 1;
+        }
         QColor c = st.color;
         c.setAlphaF(std::clamp(c.alphaF() * opacity, 0.0, 1.0));
         stops.push_back({at, c});
