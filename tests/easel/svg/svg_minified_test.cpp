@@ -53,9 +53,10 @@ TEST_P(MinifiedValues, ReadAsTheirPlainForm) {
 INSTANTIATE_TEST_SUITE_P(
     Values, MinifiedValues,
     ::testing::Values(
-        MinifiedCase{"MatrixWithSignsAsSeparators",
-                     R"s(<rect width="9" height="9" transform="matrix(-1 1-1 0 19.5-9)"/>)s",
-                     R"s(<rect width="9" height="9" transform="matrix(-1, 1, -1, 0, 19.5, -9)"/>)s"},
+        MinifiedCase{
+            "MatrixWithSignsAsSeparators",
+            R"s(<rect width="9" height="9" transform="matrix(-1 1-1 0 19.5-9)"/>)s",
+            R"s(<rect width="9" height="9" transform="matrix(-1, 1, -1, 0, 19.5, -9)"/>)s"},
         MinifiedCase{"TranslateWithASecondPoint",
                      R"s(<rect width="9" height="9" transform="translate(1.5.5)"/>)s",
                      R"s(<rect width="9" height="9" transform="translate(1.5 0.5)"/>)s"},
@@ -70,5 +71,5 @@ INSTANTIATE_TEST_SUITE_P(
                      R"s(<rect width="40" height="20" rx="5" ry="5" transform="rotate(30)"/>)s"}),
     tessaly::test::caseName);
 
-        }  // namespace
-    }      // namespace easel
+}  // namespace
+}  // namespace easel
