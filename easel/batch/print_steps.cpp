@@ -53,7 +53,9 @@ bool preflight(const Document& document, ArtId label, const print::LabelCone& co
     std::vector<PreflightWarning> warnings;
     // The overlap asked for at the seam is no fault; only what the label overlaps beyond it.
     const double overlap = cone.figures.overlap - seamOverlap;
-    const bool overlaps = cone.figures.overlaps && overlap > 1e-6;
+    const bool overlaps =
+        cone.figures.overlaps &&
+        plugin::wrapOverlaps(cone.figures.circumference + overlap, cone.figures.circumference);
     if (overlaps) {
         warnings.push_back(
             {QString("the wrapped label overlaps itself by %1")
