@@ -160,6 +160,12 @@ void PrintTo(const GeometryCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+const auto kGeometryCases =
+    ::testing::Values(GeometryCase{"cup_fitted_to_top", 40, 30, "top", Fit::Top},
+                      GeometryCase{"cup_fitted_to_middle", 40, 30, "middle", Fit::Middle},
+                      GeometryCase{"bowl_widening_downward", 30, 45, "bottom", Fit::Bottom},
+                      GeometryCase{"cylinder", 40, 40, "top", Fit::Top});
+
 class EaselOverlapGeometry : public EaselSeam, public ::testing::WithParamInterface<GeometryCase> {
 protected:
     // The cut line of a job with `more`, and the label's rectangle.
@@ -227,13 +233,7 @@ TEST_P(EaselOverlapGeometry, StraightEdgesMoveApartByTheOverlapAlongTheFittedEdg
     EXPECT_NEAR((span(grown, after) - span(plain, before)) * fittedRadius, overlap, kTolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EaselOverlapGeometry,
-    ::testing::Values(GeometryCase{"cup_fitted_to_top", 40, 30, "top", Fit::Top},
-                      GeometryCase{"cup_fitted_to_middle", 40, 30, "middle", Fit::Middle},
-                      GeometryCase{"bowl_widening_downward", 30, 45, "bottom", Fit::Bottom},
-                      GeometryCase{"cylinder", 40, 40, "top", Fit::Top}),
-    tessaly::test::caseName);
+INSTANTIATE_TEST_SUITE_P(Cases, EaselOverlapGeometry, kGeometryCases, tessaly::test::caseName);
 
 // Every point of the overlap shows what the label shows as far from its left end: compared
 // on a picture of the written file, a few points in each stripe of both halves.
@@ -286,21 +286,31 @@ TEST_F(EaselSeam, TheMockupWrapsTheOverlap) {
     EXPECT_NEAR((cup->wrapAngle(top) - 2 * kPi) * cup->topRadius(), kOverlapMm * kMm, kTolerance);
 }
 
+class EaselGlueFlap : public EaselSeam, public ::testing::WithParamInterface<GeometryCase> {};
+
 // The flap: its outline on the non-printing layer "Glue", the cut line round it, and no ink
 // on it even with a bleed, while the label beside it is printed to its edge.
-TEST_F(EaselSeam, TheGlueFlapIsInkFreeAndTheCutLineGoesRoundIt) {
-    const EaselRun r = job({"--top", "40mm", "--bottom", "30mm", "--overlap", "10mm", "--glue-flap",
-                            "8mm", "--bleed", "3mm", "--cut-line", "--output", path("out.svg")});
+TEST_P(EaselGlueFlap, IsInkFreeAndTheCutLineGoesRoundIt) {
+    const GeometryCase& c = GetParam();
+    const EaselRun r =
+        job({"--top", QString("%1mm").arg(c.top), "--bottom", QString("%1mm").arg(c.bottom),
+             "--align", c.align, "--overlap", "10mm", "--glue-flap", "8mm", "--bleed", "3mm",
+             "--cut-line", "--output", path("out.svg")});
     ASSERT_TRUE(r.finished);
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const easel::Document doc = readBack("out.svg");
     const easel::Rect R = doc.artboards().at(0).bounds;
-    const ReferenceSector s = test::referenceSector(40 * kMm, 30 * kMm, Fit::Top, R.x0, R.y0,
-                                                    R.x1 + kOverlapMm * kMm, R.y1);
-    const double h = s.angle / 2, flap = kFlapMm * kMm;
-    const QPointF out(std::cos(h), -std::sin(h));
-    const QPointF outer(s.apexX + s.outer * std::sin(h), s.apexY + s.outer * std::cos(h));
-    const QPointF inner(s.apexX + s.inner * std::sin(h), s.apexY + s.inner * std::cos(h));
+    const double end = R.x1 + kOverlapMm * kMm, flap = kFlapMm * kMm;
+    // The right straight edge's ends (on the top and bottom edges' arcs) and the way out of it.
+    QPointF top(end, R.y1), bottom(end, R.y0), out(1, 0);
+    if (c.top != c.bottom) {
+        const ReferenceSector s =
+            test::referenceSector(c.top * kMm, c.bottom * kMm, c.fit, R.x0, R.y0, end, R.y1);
+        top = bent(s, {R.x0, R.y0, end, R.y1}, end, R.y1);
+        bottom = bent(s, {R.x0, R.y0, end, R.y1}, end, R.y0);
+        const double h = s.angle / 2;
+        out = QPointF(std::cos(h), -std::sin(h) * (s.downward ? -1 : 1));
+    }
 
     const easel::Layer* glue = layerNamed(doc, "Glue");
     ASSERT_NE(glue, nullptr);
@@ -312,27 +322,29 @@ TEST_F(EaselSeam, TheGlueFlapIsInkFreeAndTheCutLineGoesRoundIt) {
     ASSERT_NE(cutLayer, nullptr);
     const easel::Art* cut = onlyPath(doc, *cutLayer);
     ASSERT_NE(cut, nullptr);
-    for (const QPointF& corner : {outer, inner, outer + out * flap, inner + out * flap})
+    for (const QPointF& corner : {top, bottom, top + out * flap, bottom + out * flap})
         EXPECT_LT(nearestAnchor(*outline, corner), kTolerance) << "a corner of the flap";
-    for (const QPointF& corner : {outer + out * flap, inner + out * flap})
+    for (const QPointF& corner : {top + out * flap, bottom + out * flap})
         EXPECT_LT(nearestAnchor(*cut, corner), kTolerance) << "the cut line round the flap";
 
-    const Picture picture = render(doc, {s.apexX - s.outer - 50, s.apexY + s.inner - 50,
-                                         s.apexX + s.outer + 50, s.apexY + s.outer + 50});
+    const easel::Rect cutBounds = doc.bounds(cut->id);
+    const Picture picture =
+        render(doc, {cutBounds.x0 - 20, cutBounds.y0 - 20, cutBounds.x1 + 20, cutBounds.y1 + 20});
     ASSERT_FALSE(picture.image.isNull());
-    const QPointF along =
-        (outer - inner) / std::hypot(outer.x() - inner.x(), outer.y() - inner.y());
-    const double length = s.outer - s.inner;
+    const double length = std::hypot(top.x() - bottom.x(), top.y() - bottom.y());
+    const QPointF along = (top - bottom) / length;
     for (double v = 1 * kMm; v < length - 1 * kMm; v += 2 * kMm) {
         for (double u = 0.5 * kMm; u < flap - 0.5 * kMm; u += 1 * kMm) {
-            const QPointF p = inner + along * v + out * u;
+            const QPointF p = bottom + along * v + out * u;
             EXPECT_EQ(qAlpha(picture.at(p)), 0)
                 << "ink on the flap " << u / kMm << " mm out, " << v / kMm << " mm along";
         }
-        EXPECT_EQ(qAlpha(picture.at(inner + along * v - out * (0.5 * kMm))), 255)
+        EXPECT_EQ(qAlpha(picture.at(bottom + along * v - out * (0.5 * kMm))), 255)
             << "the label beside the flap, " << v / kMm << " mm along";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, EaselGlueFlap, kGeometryCases, tessaly::test::caseName);
 
 // The dimensions say the seam in words and as JSON, and the asked-for overlap is no warning.
 TEST_F(EaselSeam, DimensionsSayTheSeamAndStrictTakesIt) {
