@@ -116,6 +116,7 @@ ArtId topLevelArt(const Document& document, ArtId id) {
 }  // namespace
 
 QString usageText() {
+    // clang-format off
     return QStringLiteral(
         // One line a form, each starting with the program's name: help2man makes the manual's
         // synopsis of them (packaging/CMakeLists.txt).
@@ -192,6 +193,7 @@ QString usageText() {
         "  --icc FILE       the press's CMYK output profile (default: Ghostscript's\n"
         "                   default_cmyk.icc); implies --color cmyk\n"
         "  --pdfx           write PDF/X-4 (implies --color cmyk; refused with --color rgb)\n"
+        ) + seamHelpText() + QStringLiteral(
         "\n"
         "--template writes an empty artboard that a job on the same cup bends to fit it\n"
         "exactly: as high as the cup's side and as wide as the fitted circumference.\n"
@@ -220,6 +222,7 @@ QString usageText() {
         "\n"
         "EASEL_MAJOR_VERSION plays another release of the host (default 25, the 2021 release).\n"
         "Without --batch, 'easel [FILE.svg]' opens Easel's window with the drawing.\n");
+    // clang-format on
 }
 
 bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QString* error) {
@@ -360,6 +363,12 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
             if (!ok || !std::isfinite(b.dpi) || b.dpi < 1 || b.dpi > 9600)
                 return fail(QString("--dpi takes a resolution from 1 to 9600, not '%1'").arg(text));
             dpiGiven = true;
+        } else if (isSeamOption(arg)) {
+            QString text;
+            if (!value(&text))
+                return fail(arg + " needs a length, e.g. 10mm");
+            if (!parseSeamOption(arg, text, &b.seam, error))
+                return false;
         } else if (isMockupOption(arg)) {
             QString text;
             if (!value(&text))
@@ -505,15 +514,19 @@ int finishJob(Document& document, ArtId label, const BatchOptions& options,
     std::optional<PrintBoxes> boxes;
     if (committed) {
         QByteArray dimensions;
+        int refusal = kExitNotCommitted;
         const std::optional<Rect> ready =
-            prepareForPrint(document, label, options, say, &dimensions, &boxes);
+            prepareForPrint(document, label, options, say, &dimensions, &boxes, &refusal);
         if (!dimensions.isEmpty()) {
             // Just above the answer, the last line.
             const int last = json.lastIndexOf('\n', json.size() - 2) + 1;
             json.insert(last, dimensions + '\n');
         }
         if (!ready)
-            return end(kExitNotCommitted, "--strict refuses a label with warnings");
+            return end(refusal,
+                       refusal == kExitUsage
+                           ? QStringLiteral("--overlap or --glue-flap refused for this label")
+                           : QStringLiteral("--strict refuses a label with warnings"));
         labelExtent = *ready;
     }
     if (!committed && !options.cancel) {
