@@ -30,6 +30,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "cup_options.h"
 #include "mockup_options.h"
 
 namespace easel {
@@ -76,10 +77,11 @@ struct BatchOptions {
     QString height;        // --template: the cup's vertical height
     QString gap;           // --template: left bare at the seam
     MockupOptions mockup;  // a picture of the label on its container, beside the output
+    CupOptions cups;       // cup sizes by name (cup_options.h)
 };
 
 struct EaselArguments {
-    enum class Mode { Batch, Help, Window, Template };
+    enum class Mode { Batch, Help, Window, Template, ListCups };
     Mode mode = Mode::Window;
     BatchOptions batch;
     QStringList files;  // Window: the drawings to open
