@@ -78,6 +78,22 @@ Item {
                 Layout.fillWidth: true
                 spacing: 16
 
+                // A named cup size fills both diameters in; typing a diameter shows which cup
+                // the pair is, or "Custom".
+                RowLayout {
+                    Label {
+                        Layout.fillWidth: true
+                        text: "Cup"
+                    }
+                    ComboBox {
+                        objectName: "cup"
+                        Layout.preferredWidth: 150
+                        model: app.cups.names
+                        syncSource: app.cups
+                        syncProperty: "current"
+                    }
+                }
+
                 LabelNumericField {
                     objectName: "topDiameter"
                     Layout.fillWidth: true
