@@ -210,7 +210,7 @@ TEST_F(Scene, TheCupListFillsInBothDiametersAndFollowsTyping) {
     QQuickItem* list = item("cup");
     EXPECT_EQ(list->property("model").toStringList(),
               QStringList({"Custom", "8 oz hot cup", "16 oz cold cup"}));
-    EXPECT_EQ(list->property("displayText").toString(), "Custom");
+    EXPECT_EQ(list->property("displayText").toString(), "Cup: Custom");
     app.writes.clear();
 
     click(*view, list);
@@ -228,16 +228,16 @@ TEST_F(Scene, TheCupListFillsInBothDiametersAndFollowsTyping) {
     EXPECT_DOUBLE_EQ(app.writes[1].second.toDouble(), 56 / kMillimetresPerPoint);
     EXPECT_EQ(fieldText("topDiameter"), "80");
     EXPECT_EQ(fieldText("bottomDiameter"), "56");
-    EXPECT_EQ(list->property("displayText").toString(), "8 oz hot cup");
+    EXPECT_EQ(list->property("displayText").toString(), "Cup: 8 oz hot cup");
 
     typeInto(*view, field("topDiameter"), "82");
     QTest::keyClick(view.get(), Qt::Key_Return);
-    EXPECT_EQ(list->property("displayText").toString(), "Custom");
+    EXPECT_EQ(list->property("displayText").toString(), "Cup: Custom");
     typeInto(*view, field("topDiameter"), "90");
     QTest::keyClick(view.get(), Qt::Key_Return);
     typeInto(*view, field("bottomDiameter"), "58");
     QTest::keyClick(view.get(), Qt::Key_Return);
-    EXPECT_EQ(list->property("displayText").toString(), "16 oz cold cup")
+    EXPECT_EQ(list->property("displayText").toString(), "Cup: 16 oz cold cup")
         << "typed diameters that are a cup's show that cup";
 }
 
