@@ -242,10 +242,10 @@ int listCups(const cups::CupLibrary& library, QTextStream& out, QTextStream& err
                    .arg(cup.description, origin);
     }
     const QString user = cups::userCupFile();
-    out << "\nDiameters and heights in millimetres. The shipped sizes ("
-        << cups::shippedCupFile(QCoreApplication::applicationDirPath())
-        << ") are typical figures from makers' specifications: measure your own cup.\n"
-        << "Your own sizes: " << user
+    out << "\nDiameters and heights in millimetres. The shipped sizes are typical figures from\n"
+           "makers' specifications: measure your own cup.\n"
+        << "Shipped sizes:  " << cups::shippedCupFile(QCoreApplication::applicationDirPath())
+        << "\nYour own sizes: " << user
         << (library.userFileRefused    ? " (not used: see the problems above)"
             : !QFileInfo::exists(user) ? " (not there yet)"
                                        : "")
