@@ -195,11 +195,12 @@ CupLibrary mergeCupFiles(const QString& shippedName, const CupFile& shipped,
     if (library.userFileRefused)
         return library;
     for (const CupEntry& entry : user->cups) {
-        Cup* known = const_cast<Cup*>(library.find(entry.name));
-        if (!known) {
+        const Cup* found = library.find(entry.name);
+        if (!found) {
             library.cups.push_back(cupOf(entry, Cup::Origin::Added));
             continue;
         }
+        Cup* known = &library.cups[static_cast<int>(found - library.cups.constData())];
         known->origin = Cup::Origin::Changed;
         if (!entry.description.isEmpty())
             known->description = entry.description;
