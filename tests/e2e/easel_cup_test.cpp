@@ -119,6 +119,16 @@ TEST_F(EaselCups, AFigureGivenAsWellWinsOverTheCups) {
     expectTemplateOf("t.svg", 100 * kMm, cup.bottom, 50 * kMm);
 }
 
+TEST_F(EaselCups, HelpNamesTheOptionsAndWhichFigureWins) {
+    const EaselRun r = run({"--help"});
+    ASSERT_EQ(r.exitCode, 0);
+    for (const char* text : {"--cup NAME", "--cup NAME,NAME...", "--list-cups",
+                             "--height given as well wins over that figure of the cup",
+                             "$XDG_CONFIG_HOME/tessaly/cups.ini"})
+        EXPECT_TRUE(r.out.contains(text)) << text;
+    EXPECT_FALSE(r.out.contains("%1")) << "every paragraph is filled in";
+}
+
 struct CupJob {
     const char* name;
     QStringList extra;
