@@ -113,9 +113,8 @@ ArtId topLevelArt(const Document& document, ArtId id) {
     }
 }
 
-}  // namespace
-
-QString usageText() {
+// The help without the paragraphs that options in files of their own say ("%1").
+QString usageTemplate() {
     // clang-format off
     return QStringLiteral(
         // One line a form, each starting with the program's name: help2man makes the manual's
@@ -124,7 +123,7 @@ QString usageText() {
         "  or:  easel --batch INPUT.svg --select NAME ... --release -o FILE.svg\n"
         "  or:  easel --template --top LENGTH --bottom LENGTH --height LENGTH -o FILE [OPTION]...\n"
         "  or:  easel [FILE.svg]\n"
-        "  or:  easel --help | --version\n"
+        "  or:  easel --help | --version | --list-cups\n"
         "\n"
         "Easel is the stand-in host editor for the Tessaly plug-in. With --batch it needs no\n"
         "display: it opens INPUT.svg, loads the plug-ins of the Plug-ins folder beside it,\n"
@@ -203,6 +202,8 @@ QString usageText() {
         "Lengths without a unit are in the document's unit (for --template, the unit of\n"
         "--height).\n"
         "\n"
+        "%1"
+        "\n"
         "Standard output carries JSON lines only; messages go to standard error. After a job\n"
         "come the sector's dimensions (when a label was made), then the application's last\n"
         "answer. When Easel then writes nothing, or not all it was asked to (exit codes 1 and 5\n"
@@ -223,6 +224,12 @@ QString usageText() {
         "EASEL_MAJOR_VERSION plays another release of the host (default 25, the 2021 release).\n"
         "Without --batch, 'easel [FILE.svg]' opens Easel's window with the drawing.\n");
     // clang-format on
+}
+
+}  // namespace
+
+QString usageText() {
+    return usageTemplate().arg(cupHelpText());
 }
 
 bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QString* error) {
@@ -375,6 +382,13 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
                 return fail(QString("%1 needs a value (see 'easel --help')").arg(arg));
             if (!parseMockupOption(arg, text, &b.mockup, error))
                 return false;
+        } else if (isCupOption(arg)) {
+            QString text;
+            if (cupOptionTakesValue(arg) ? !value(&text) : !flag())
+                return fail(arg + (cupOptionTakesValue(arg) ? " needs cup names, such as 8oz,12oz"
+                                                            : " takes no value"));
+            if (!parseCupOption(arg, text, &b.cups, error))
+                return false;
         } else if (arg.startsWith('-') && arg.size() > 1) {
             return fail(QString("unknown option '%1'").arg(arguments[k]));
         } else {
@@ -384,6 +398,13 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
 
     if (help) {
         result.mode = EaselArguments::Mode::Help;
+        *parsed = result;
+        return true;
+    }
+    if (!checkCupOptions(b, arguments.size(), makeTemplate, batch, error))
+        return false;
+    if (b.cups.list) {
+        result.mode = EaselArguments::Mode::ListCups;
         *parsed = result;
         return true;
     }
@@ -409,8 +430,8 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
             return fail(
                 "--template makes a new document: it takes no input, --batch, --select "
                 "or --artboard");
-        if (b.top.isEmpty() || b.bottom.isEmpty() || b.height.isEmpty())
-            return fail("--template needs the cup's --top, --bottom and --height");
+        if (b.cups.names.isEmpty() && (b.top.isEmpty() || b.bottom.isEmpty() || b.height.isEmpty()))
+            return fail("--template needs the cup's --top, --bottom and --height, or --cup NAME");
         if (!b.mockup.file.isEmpty())
             return fail("--mockup pictures a job's label: it belongs to --batch");
         if (!b.preflight.isEmpty())
@@ -740,7 +761,13 @@ int easelMain(int argc, char** argv, WindowMain window) {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "minimal");
         QGuiApplication app(argc, argv);
+        if (!parsed.batch.cups.names.isEmpty())
+            return runCupTemplates(easelCupLibrary(), parsed.batch, err);
         return runTemplate(parsed.batch, err);
+    }
+    if (parsed.mode == EaselArguments::Mode::ListCups) {
+        QCoreApplication app(argc, argv);
+        return listCups(easelCupLibrary(), out, err);
     }
     if (parsed.mode == EaselArguments::Mode::Window) {
         if (window != nullptr)
@@ -761,6 +788,8 @@ int easelMain(int argc, char** argv, WindowMain window) {
     if (!registerEasel(QCoreApplication::applicationDirPath(), majorVersionSetting()))
         err << "easel: could not register in " << registryStandInFile() << Qt::endl;
     const QString plugins = QDir(QCoreApplication::applicationDirPath()).filePath("Plug-ins");
+    if (!parsed.batch.cups.names.isEmpty() && !applyCup(easelCupLibrary(), &parsed.batch, err))
+        return kExitUsage;
     if (parsed.batch.release)
         return runRelease(parsed.batch, err);
     return runBatch(parsed.batch, plugins, err);

@@ -30,6 +30,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "cup_options.h"
 #include "mockup_options.h"
 #include "seam_options.h"
 
@@ -78,10 +79,11 @@ struct BatchOptions {
     QString gap;           // --template: left bare at the seam
     MockupOptions mockup;  // a picture of the label on its container, beside the output
     SeamOptions seam;      // a sleeve's overlap and glue flap (job and template)
+    CupOptions cups;       // cup sizes by name (cup_options.h)
 };
 
 struct EaselArguments {
-    enum class Mode { Batch, Help, Window, Template };
+    enum class Mode { Batch, Help, Window, Template, ListCups };
     Mode mode = Mode::Window;
     BatchOptions batch;
     QStringList files;  // Window: the drawings to open
