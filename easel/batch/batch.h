@@ -31,6 +31,7 @@
 #include <QTextStream>
 
 #include "mockup_options.h"
+#include "sheet_options.h"
 
 namespace easel {
 
@@ -76,6 +77,7 @@ struct BatchOptions {
     QString height;        // --template: the cup's vertical height
     QString gap;           // --template: left bare at the seam
     MockupOptions mockup;  // a picture of the label on its container, beside the output
+    SheetOptions sheet;    // many copies of the label on a sheet, written instead of the label
 };
 
 struct EaselArguments {
