@@ -139,15 +139,19 @@ int writeSheet(const Document& document, ArtId label, const BatchOptions& option
     sheet.layout = print::layOutSheet(outline, o.sheet.width, o.sheet.height,
                                       print::sheetRules(sheet.marks, sheet.spacing), o.copies);
     const int fit = static_cast<int>(sheet.layout.copies.size());
-    const QString sheetName = QString("%1 (%2 x %3)")
-                                  .arg(o.sheet.name, shortLength(o.sheet.width, units),
-                                       shortLength(o.sheet.height, units));
+    // A size typed as W x H already says its measures.
+    const QString sheetName = o.sheet.name.contains(QLatin1String(" x "))
+                                  ? o.sheet.name
+                                  : QString("%1 (%2 x %3)")
+                                        .arg(o.sheet.name, shortLength(o.sheet.width, units),
+                                             shortLength(o.sheet.height, units));
     if (fit == 0)
         return fail(kExitUsage,
-                    QString("the label, %1 x %2 with its bleed, does not fit on the sheet %3 "
-                            "inside its 5 mm margin%4")
+                    QString("the label, %1 x %2%3, does not fit on the sheet %4 inside its "
+                            "5 mm margin%5")
                         .arg(shortLength(sheet.outlineBox.width(), units),
-                             shortLength(sheet.outlineBox.height(), units), sheetName,
+                             shortLength(sheet.outlineBox.height(), units),
+                             sheet.bleed > 0 ? " with its bleed" : "", sheetName,
                              sheet.marks == print::SheetMarks::Registration
                                  ? " and clear of the registration marks"
                                  : ""));
