@@ -100,6 +100,24 @@ QJsonObject sheetJson(const print::GangSheet& sheet, const QString& size, double
                               {"copies", copies}}}};
 }
 
+// Says what the sheet holds, and puts its JSON line above the last line of `json` (the
+// application's answer).
+void report(const print::GangSheet& sheet, const QString& size, const QString& sheetName,
+            double use, int16_t units, const std::function<void(const QString&)>& say,
+            QByteArray* json) {
+    const int count = static_cast<int>(sheet.layout.copies.size());
+    say(QString("the sheet %1 holds %2 %3, laid %4 in %5, using %6% of it")
+            .arg(sheetName)
+            .arg(count)
+            .arg(count == 1 ? "label" : "labels")
+            .arg(sheet.layout.landscape ? "landscape" : "portrait", sheet.layout.pattern)
+            .arg(use, 0, 'f', 1));
+    const QByteArray line =
+        QJsonDocument(sheetJson(sheet, size, use, units)).toJson(QJsonDocument::Compact);
+    const int last = json->lastIndexOf('\n', json->size() - 2) + 1;
+    json->insert(last, line + '\n');
+}
+
 }  // namespace
 
 int writeSheet(const Document& document, ArtId label, const BatchOptions& options,
@@ -172,16 +190,7 @@ int writeSheet(const Document& document, ArtId label, const BatchOptions& option
                      options.background, &error, std::nullopt, printColour(options)))
         return fail(kExitOutput, error);
 
-    say(QString("the sheet %1 holds %2 %3, laid %4 in %5, using %6% of it")
-            .arg(sheetName)
-            .arg(count)
-            .arg(count == 1 ? "label" : "labels")
-            .arg(sheet.layout.landscape ? "landscape" : "portrait", sheet.layout.pattern)
-            .arg(use, 0, 'f', 1));
-    const QByteArray line =
-        QJsonDocument(sheetJson(sheet, o.sheet.name, use, units)).toJson(QJsonDocument::Compact);
-    const int last = json->lastIndexOf('\n', json->size() - 2) + 1;
-    json->insert(last, line + '\n');
+    report(sheet, o.sheet.name, sheetName, use, units, say, json);
     return kExitCommitted;
 }
 

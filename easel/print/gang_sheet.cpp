@@ -124,8 +124,11 @@ void addCropMarks(Document& doc, ArtId group, const GangSheet& sheet, const QTra
     if (to <= from)
         return;
     for (const Corner& c : trimCorners(plugin::sectorOutline(sheet.cone.place))) {
-        for (const QPointF& d : c.along)
-            doc.addArt(group, line(t.map(c.at + from * d), t.map(c.at + to * d)));
+        for (const QPointF& d : c.along) {
+            Art mark = line(t.map(c.at + from * d), t.map(c.at + to * d));
+            mark.name = QStringLiteral("Crop Mark");
+            doc.addArt(group, mark);
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 #include "case_name.h"
 #include "document.h"
 #include "easel_program.h"
+#include "sheet_options.h"
 #include "svg.h"
 
 namespace tessaly::e2e {
@@ -189,19 +190,55 @@ TEST_F(EaselSheet, CopiesKeepTheSpacingAndTheMarksKeepClear) {
 
 TEST_F(EaselSheet, CopiesAndCropMarksAsAsked) {
     const EaselRun r = runSheet({"--sheet", "300x200mm", "--copies", "5", "--marks", "crop",
-                                 "--spacing", "6mm", "--cut-line"},
+                                 "--spacing", "8mm", "--cut-line"},
                                 "five.svg");
     ASSERT_EQ(r.exitCode, easel::kExitCommitted) << r.err.toStdString();
     const QJsonObject sheet = sheetLine(r);
     EXPECT_EQ(sheet["count"].toInt(), 5);
     EXPECT_EQ(sheet["marks"].toString(), "crop");
-    EXPECT_NEAR(sheet["spacing"].toObject()["pt"].toDouble(), 6 * mm, 1e-9);
+    EXPECT_NEAR(sheet["spacing"].toObject()["pt"].toDouble(), 8 * mm, 1e-9);
     easel::Document doc;
     QString error;
     ASSERT_TRUE(easel::readSvgFile(path("five.svg"), &doc, &error)) << error.toStdString();
     EXPECT_EQ(outlines(doc, "CutContour").size(), 5u);
     EXPECT_TRUE(outlines(doc, "Registration Mark").empty());
+    // Two marks at each of a sector's four trim corners, beyond the corner along its sides,
+    // 3 mm long where the spacing leaves room for them.
+    const std::vector<Polygon> crops = outlines(doc, "Crop Mark");
+    ASSERT_EQ(crops.size(), 5u * 4 * 2);
+    for (const Polygon& mark : crops) {
+        const QPointF d = mark.back() - mark.front();
+        EXPECT_NEAR(std::hypot(d.x(), d.y()), 3 * mm, 0.01);
+    }
 }
+
+struct SizeCase {
+    const char* name;
+    const char* typed;
+    double width, height;  // mm, the shorter side first
+};
+
+class SheetSizes : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(SheetSizes, ReadAsTyped) {
+    const SizeCase& c = GetParam();
+    const std::optional<easel::SheetSize> s = easel::parseSheetSize(c.typed);
+    ASSERT_TRUE(s.has_value()) << c.typed;
+    EXPECT_NEAR(s->width, c.width * mm, 1e-6) << c.typed;
+    EXPECT_NEAR(s->height, c.height * mm, 1e-6) << c.typed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SheetSizes,
+                         ::testing::Values(SizeCase{"a4", "a4", 210, 297},
+                                           SizeCase{"SRA3", " SRA3 ", 320, 450},
+                                           SizeCase{"letter", "Letter", 215.9, 279.4},
+                                           SizeCase{"tabloid", "TABLOID", 279.4, 431.8},
+                                           SizeCase{"in_12x18", "12x18in", 304.8, 457.2},
+                                           SizeCase{"in_13x19", "13x19in", 330.2, 482.6},
+                                           SizeCase{"mm_across", "450x320mm", 320, 450},
+                                           SizeCase{"units_each", "12in x 457.2mm", 304.8, 457.2},
+                                           SizeCase{"cm", "32 x 45 cm", 320, 450}),
+                         tessaly::test::caseName);
 
 struct BadSheet {
     const char* name;
