@@ -444,7 +444,7 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
                                : "choose the artwork: --select NAME or --artboard [N]");
     if (b.release && !checkReleaseOptions(b, error))
         return false;
-    if (!checkMockupOptions(b.mockup, error) || !checkSheetOptions(b.sheet, error))
+    if (!checkMockupOptions(b.mockup, error) || !checkSheetOptions(b.sheet, b.release, error))
         return false;
     if (!b.mockup.file.isEmpty() &&
         QFileInfo(b.mockup.file).absoluteFilePath() == QFileInfo(b.output).absoluteFilePath())

@@ -129,9 +129,14 @@ bool parseSheetOption(const QString& option, const QString& value, SheetOptions*
     return true;
 }
 
-bool checkSheetOptions(const SheetOptions& options, QString* error) {
+bool checkSheetOptions(const SheetOptions& options, bool release, QString* error) {
     if (options.size.isEmpty() && !options.firstOption.isEmpty()) {
         *error = QString("%1 lays out a sheet: it needs --sheet SIZE").arg(options.firstOption);
+        return false;
+    }
+    if (!options.size.isEmpty() && release) {
+        *error =
+            QStringLiteral("--sheet lays out a job's label: it cannot be given with --release");
         return false;
     }
     return true;

@@ -43,8 +43,9 @@ bool isSheetOption(const QString& option);
 bool parseSheetOption(const QString& option, const QString& value, SheetOptions* options,
                       QString* error);
 
-// Checks the options together, once all are parsed: the others need --sheet.
-bool checkSheetOptions(const SheetOptions& options, QString* error);
+// Checks the options together, once all are parsed: the others need --sheet, and a sheet needs
+// a job (not --release).
+bool checkSheetOptions(const SheetOptions& options, bool release, QString* error);
 
 // The spacing in points, with lengths without a unit in `rulerUnits`; nothing when it is
 // negative or more than 100 mm, with a message in `error`.

@@ -212,6 +212,20 @@ TEST_F(EaselSheet, CopiesAndCropMarksAsAsked) {
     }
 }
 
+TEST(SheetArguments, BelongToAJob) {
+    const QStringList release{"--batch", "in.svg", "--select", "a",      "--release",
+                              "--sheet", "A4",     "--output", "out.svg"};
+    const QStringList templ{"--template", "--top",   "80mm", "--bottom", "60mm",   "--height",
+                            "90mm",       "--sheet", "A4",   "--output", "out.svg"};
+    for (const QStringList& arguments : {release, templ}) {
+        easel::EaselArguments parsed;
+        QString error;
+        EXPECT_FALSE(easel::parseArguments(arguments, &parsed, &error))
+            << arguments.join(' ').toStdString();
+        EXPECT_TRUE(error.startsWith("--sheet lays out a job's label")) << error.toStdString();
+    }
+}
+
 struct SizeCase {
     const char* name;
     const char* typed;

@@ -36,6 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<double> spacing = easel::sheetSpacing(parsed, 0, &error);
     if (spacing && !(*spacing >= 0 && *spacing <= 100 * 72 / 25.4 + 1e-9))
         std::abort();
-    easel::checkSheetOptions(parsed, &error);
+    easel::checkSheetOptions(parsed, false, &error);
     return 0;
 }

@@ -18,10 +18,15 @@ struct Cup {
     double top, bottom, height;  // mm, the label fitted to the top
 };
 
-// From a tiny tasting cup to a label about 300 mm long.
+// From a tiny tasting cup to a 300 mm bucket.
 const Cup kCups[] = {
-    {"tasting 20 mm", 20, 15, 22}, {"espresso 62 mm", 62, 45, 60}, {"8 oz 80 mm", 80, 56, 90},
-    {"12 oz 90 mm", 90, 60, 110},  {"tumbler 95 mm", 95, 75, 120},
+    {"tasting 20 mm", 20, 15, 22},
+    {"espresso 62 mm", 62, 45, 60},
+    {"8 oz 80 mm", 80, 56, 90},
+    {"12 oz 90 mm", 90, 60, 110},
+    {"tumbler 95 mm", 95, 75, 120},
+    {"bowl 150 mm", 150, 40, 60},     // a sector of more than half a turn
+    {"bucket 300 mm", 300, 240, 40},  // on none of the sheets
 };
 
 struct Sheet {
