@@ -24,6 +24,7 @@
 #include "registry_stand_in.h"
 #include "release_step.h"
 #include "renderer.h"
+#include "sheet_step.h"
 #include "stdout_capture.h"
 #include "svg.h"
 #include "units.h"
@@ -113,7 +114,8 @@ ArtId topLevelArt(const Document& document, ArtId id) {
     }
 }
 
-// The help without the paragraphs that options in files of their own say ("%1").
+// The help without the paragraphs that options in files of their own say (%1: cup sizes,
+// %2: sheets).
 QString usageTemplate() {
     // clang-format off
     return QStringLiteral(
@@ -193,7 +195,7 @@ QString usageTemplate() {
         "                   default_cmyk.icc); implies --color cmyk\n"
         "  --pdfx           write PDF/X-4 (implies --color cmyk; refused with --color rgb)\n"
         ) + seamHelpText() + QStringLiteral(
-        "\n"
+        "\n%2\n"
         "--template writes an empty artboard that a job on the same cup bends to fit it\n"
         "exactly: as high as the cup's side and as wide as the fitted circumference.\n"
         "  --height LENGTH  the cup's height, measured straight up beside it\n"
@@ -229,7 +231,7 @@ QString usageTemplate() {
 }  // namespace
 
 QString usageText() {
-    return usageTemplate().arg(cupHelpText());
+    return usageTemplate().arg(cupHelpText(), sheetHelpText());
 }
 
 bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QString* error) {
@@ -389,6 +391,12 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
                                                             : " takes no value"));
             if (!parseCupOption(arg, text, &b.cups, error))
                 return false;
+        } else if (isSheetOption(arg)) {
+            QString text;
+            if (!value(&text))
+                return fail(QString("%1 needs a value (see 'easel --help')").arg(arg));
+            if (!parseSheetOption(arg, text, &b.sheet, error))
+                return false;
         } else if (arg.startsWith('-') && arg.size() > 1) {
             return fail(QString("unknown option '%1'").arg(arguments[k]));
         } else {
@@ -436,6 +444,8 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
             return fail("--mockup pictures a job's label: it belongs to --batch");
         if (!b.preflight.isEmpty())
             return fail("--preflight checks a job's label: it belongs to --batch");
+        if (!b.sheet.size.isEmpty() || !b.sheet.firstOption.isEmpty())
+            return fail("--sheet lays out a job's label: it belongs to --batch");
         return outputChecked("the template");
     }
     if (!b.height.isEmpty() || !b.gap.isEmpty())
@@ -460,7 +470,7 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
                                : "choose the artwork: --select NAME or --artboard [N]");
     if (b.release && !checkReleaseOptions(b, error))
         return false;
-    if (!checkMockupOptions(b.mockup, error))
+    if (!checkMockupOptions(b.mockup, error) || !checkSheetOptions(b.sheet, b.release, error))
         return false;
     if (!b.mockup.file.isEmpty() &&
         QFileInfo(b.mockup.file).absoluteFilePath() == QFileInfo(b.output).absoluteFilePath())
@@ -564,6 +574,9 @@ int finishJob(Document& document, ArtId label, const BatchOptions& options,
     // the artboard itself): the picture takes in all of it that shows.
     // SVG keeps the whole document and grows its page by itself; only pictures need the area.
     const Format format = *formatOf(options.output);
+    const bool sheet = committed && !options.sheet.size.isEmpty();
+    if (int code = sheet ? writeSheet(document, label, options, say, &json, &error) : 0; code)
+        return end(code, error);
     const Rect page = outputArea(document);
     Rect area = page;
     if (committed && labelExtent.width() > 0) {
@@ -571,11 +584,12 @@ int finishJob(Document& document, ArtId label, const BatchOptions& options,
         unite(area, none, labelExtent);
     }
     const bool written =
-        format == Format::Svg
-            ? writeOutput(document, format, options.output, area, options.dpi, options.background,
-                          &error)
-            : writeOutput(pageOnly(document, page, label), format, options.output, area,
-                          options.dpi, options.background, &error, boxes, printColour(options));
+        sheet ||
+        (format == Format::Svg
+             ? writeOutput(document, format, options.output, area, options.dpi, options.background,
+                           &error)
+             : writeOutput(pageOnly(document, page, label), format, options.output, area,
+                           options.dpi, options.background, &error, boxes, printColour(options)));
     if (!written) {
         say(error);
         return end(kExitOutput, error);

@@ -33,6 +33,7 @@
 #include "cup_options.h"
 #include "mockup_options.h"
 #include "seam_options.h"
+#include "sheet_options.h"
 
 namespace easel {
 
@@ -80,6 +81,7 @@ struct BatchOptions {
     MockupOptions mockup;  // a picture of the label on its container, beside the output
     SeamOptions seam;      // a sleeve's overlap and glue flap (job and template)
     CupOptions cups;       // cup sizes by name (cup_options.h)
+    SheetOptions sheet;    // many copies of the label on a sheet, written instead of the label
 };
 
 struct EaselArguments {
