@@ -22,6 +22,8 @@ namespace {
 // Fonts are outlined at this pixel size and scaled down, so that hinting and integer pixel
 // sizes never touch the shapes.
 constexpr double kDesignSize = 1000;
+// The most spacing, in design units, that Qt's layout is handed.
+constexpr double kMaxSpacing = 1000 * kDesignSize;
 
 QString genericFamily(const QString& name, QFont::StyleHint* hint) {
     const QString n = name.toLower();
@@ -167,11 +169,17 @@ struct Shaper {
         auto it = cache.find(key);
         if (it == cache.end()) {
             QFont font = makeFont(t, report);
+            // Qt keeps spacing in fixed point, which a hostile file's spacing would overflow;
+            // a thousand ems either way is already off the page.
             const double toDesign = t.size > 0 ? kDesignSize / t.size : 0;
+            auto design = [&](double spacing) {
+                const double v = std::clamp(spacing * toDesign, -kMaxSpacing, kMaxSpacing);
+                return std::isfinite(v) ? v : 0.0;
+            };
             if (t.letterSpacing != 0)
-                font.setLetterSpacing(QFont::AbsoluteSpacing, t.letterSpacing * toDesign);
+                font.setLetterSpacing(QFont::AbsoluteSpacing, design(t.letterSpacing));
             if (t.wordSpacing != 0)
-                font.setWordSpacing(t.wordSpacing * toDesign);
+                font.setWordSpacing(design(t.wordSpacing));
             it = cache.emplace(key, font).first;
         }
         return it->second;
