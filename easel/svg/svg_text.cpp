@@ -186,26 +186,34 @@ struct Shaper {
     }
 };
 
-// Shapes `text` as one line at the design size: HarfBuzz (inside Qt's layout) applies the
+// `text` shaped as one line at the design size: HarfBuzz (inside Qt's layout) applies the
 // font's kerning and shaping, and design metrics keep every advance unhinted and unrounded.
 // Each glyph the layout placed is outlined from the very font and glyph index it chose
-// (fallback fonts included), so what is drawn is what was measured. Returns the advance.
-double shapeLine(const QFont& font, const QString& text, QPainterPath* out,
-                 std::vector<PlacedGlyph>* placed = nullptr) {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setUseDesignMetrics(true);
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    layout.endLayout();
-    if (!line.isValid())
-        return 0;
-    line.setPosition(QPointF(0, 0));
-    if (out) {
-        const double baseline = line.ascent();
-        for (const QGlyphRun& run : layout.glyphRuns()) {
+// (fallback fonts included), so what is drawn is what was measured.
+struct ShapedLine {
+    QTextLayout layout;
+    double baseline = 0;
+    double advance = 0;
+
+    ShapedLine(const QString& text, const QFont& font) : layout(text, font) {
+        QTextOption option;
+        option.setUseDesignMetrics(true);
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        if (!line.isValid())
+            return;
+        line.setPosition(QPointF(0, 0));
+        baseline = line.ascent();
+        advance = line.horizontalAdvance();
+    }
+
+    // The glyphs of the characters from `from` on (-1: all), in design units from the line's
+    // start on its baseline.
+    void outline(int from, int length, QPainterPath* out, std::vector<PlacedGlyph>* placed) const {
+        for (const QGlyphRun& run : layout.glyphRuns(from, length)) {
             const QRawFont raw = run.rawFont();
             const QVector<quint32> glyphs = run.glyphIndexes();
             const QVector<QPointF> positions = run.positions();
@@ -217,30 +225,35 @@ double shapeLine(const QFont& font, const QString& text, QPainterPath* out,
             }
         }
     }
-    return line.horizontalAdvance();
+};
+
+// The advance of `text` set in `font`, in design units.
+double advanceOf(const QFont& font, const QString& text) {
+    return ShapedLine(text, font).advance;
 }
 
-// Places `text` with its baseline starting at `pen` (advancing it), into `out` and, when
-// given, `placed`.
+// Places `text` with its baseline starting at `pen` (advancing it), into `out`.
 void place(Shaper& shaper, const TextRun& run, int from, int to, QPointF* pen, QPainterPath* out,
-           bool draw, std::vector<PlacedGlyph>* placed = nullptr) {
+           bool draw) {
     const QString text = run.text.mid(from, to - from);
     if (text.isEmpty())
         return;
     const double scale = run.font.size / kDesignSize;
-    QPainterPath glyphs;
-    std::vector<PlacedGlyph> design;
-    const double advance = shapeLine(shaper.font(run.font), text, draw ? &glyphs : nullptr,
-                                     placed ? &design : nullptr);
-    const QTransform toUser(scale, 0, 0, scale, pen->x(), pen->y());
-    if (draw)
-        *out += toUser.map(glyphs);
-    for (PlacedGlyph& g : design) {
-        g.origin = toUser.map(g.origin);
-        g.size = run.font.size;
-        placed->push_back(g);
+    const ShapedLine line(text, shaper.font(run.font));
+    if (draw) {
+        QPainterPath glyphs;
+        line.outline(-1, -1, &glyphs, nullptr);
+        *out += QTransform(scale, 0, 0, scale, pen->x(), pen->y()).map(glyphs);
     }
-    pen->rx() += advance * scale;
+    pen->rx() += line.advance * scale;
+}
+
+// Whether two runs are set in the same font, so that they shape as one: kerning holds across
+// a change of colour alone.
+bool sameFont(const TextFont& a, const TextFont& b) {
+    return a.families == b.families && a.size == b.size && a.weight == b.weight &&
+           a.italic == b.italic && a.letterSpacing == b.letterSpacing &&
+           a.wordSpacing == b.wordSpacing;
 }
 
 // Whether the run's character `k` has a position of its own (a list entry that is a number).
@@ -257,6 +270,7 @@ bool anyPosition(const TextRun& run, int k) {
 // text-anchor of its first character.
 struct ChunkLayout {
     Shaper shaper;
+    const std::vector<TextRun>& runs;
     std::vector<QPainterPath>& out;
     std::vector<std::vector<PlacedGlyph>>* glyphs;
     QPointF pen;
@@ -266,11 +280,18 @@ struct ChunkLayout {
         std::vector<PlacedGlyph> glyphs;
     };
     std::vector<Piece> chunk;
+    // Stretches of runs waiting to be shaped together.
+    struct Span {
+        size_t run;
+        int from, to;
+    };
+    std::vector<Span> group;
     double chunkStart = 0;
     int chunkAnchor = 0;
     bool started = false;
 
     void finishChunk() {
+        flush();
         const double width = pen.x() - chunkStart;
         const double shift = chunkAnchor == 1 ? -width / 2 : chunkAnchor == 2 ? -width : 0;
         for (Piece& p : chunk) {
@@ -306,21 +327,49 @@ struct ChunkLayout {
         return anyPosition(run, k);
     }
 
-    // A character with a position of its own starts a piece; those up to the next such
-    // character are shaped with it, so their kerning and ligatures hold.
+    // A character with a position of its own starts a piece, as does a change of font; the
+    // characters up to the next such are shaped as one, across runs, so that their kerning
+    // and ligatures hold.
     void layRun(size_t r, const TextRun& run) {
         const int n = run.text.size();
         int k = 0;
         while (k < n) {
+            if (anyPosition(run, k) ||
+                (!group.empty() && !sameFont(runs[group.back().run].font, run.font)))
+                flush();
             position(run, k);
             int end = k + 1;
             while (end < n && !anyPosition(run, end))
                 ++end;
-            Piece piece{r, {}, {}};
-            place(shaper, run, k, end, &pen, &piece.path, true, glyphs ? &piece.glyphs : nullptr);
-            chunk.push_back(std::move(piece));
+            group.push_back({r, k, end});
             k = end;
         }
+    }
+
+    // Shapes the characters gathered, each run's share of the glyphs a piece of its own.
+    void flush() {
+        if (group.empty())
+            return;
+        const TextFont& font = runs[group.front().run].font;
+        QString text;
+        for (const Span& s : group)
+            text += runs[s.run].text.mid(s.from, s.to - s.from);
+        const ShapedLine line(text, shaper.font(font));
+        const double scale = font.size / kDesignSize;
+        const QTransform toUser(scale, 0, 0, scale, pen.x(), pen.y());
+        int offset = 0;
+        for (const Span& s : group) {
+            QPainterPath design;
+            std::vector<PlacedGlyph> placed;
+            line.outline(offset, s.to - s.from, &design, glyphs ? &placed : nullptr);
+            Piece piece{s.run, toUser.map(design), {}};
+            for (PlacedGlyph& g : placed)
+                piece.glyphs.push_back({g.family, g.index, toUser.map(g.origin), font.size});
+            chunk.push_back(std::move(piece));
+            offset += s.to - s.from;
+        }
+        pen.rx() += line.advance * scale;
+        group.clear();
     }
 };
 
@@ -361,7 +410,7 @@ std::vector<QPainterPath> layoutText(const std::vector<TextRun>& runs, FontRepor
     std::vector<QPainterPath> out(runs.size());
     if (glyphs)
         glyphs->assign(runs.size(), {});
-    ChunkLayout layout{Shaper{fonts, {}}, out, glyphs, QPointF(0, 0), {}, 0, 0, false};
+    ChunkLayout layout{Shaper{fonts, {}}, runs, out, glyphs, QPointF(0, 0), {}, {}, 0, 0, false};
     for (size_t r = 0; r < runs.size(); ++r)
         layout.layRun(r, runs[r]);
     layout.finishChunk();
@@ -408,8 +457,7 @@ std::vector<std::vector<QPainterPath>> layoutFlow(const std::vector<FlowParagrap
             double width = pen.x();
             if (w > 0 && words[w - 1].spaceAfter) {
                 const TextRun& run = para.runs[words[w - 1].run];
-                width -=
-                    shapeLine(shaper.font(run.font), " ", nullptr) * run.font.size / kDesignSize;
+                width -= advanceOf(shaper.font(run.font), " ") * run.font.size / kDesignSize;
             }
             const double shift = region.left() + (anchor == 1   ? (region.width() - width) / 2
                                                   : anchor == 2 ? region.width() - width

@@ -82,16 +82,26 @@ TEST_P(TextShaping, EveryGlyphSitsWhereHarfBuzzPutsIt) {
     ASSERT_TRUE(face.isValid()) << fontFile.toStdString();
     ASSERT_EQ(face.familyName(), c.family) << "fontconfig answers another family";
 
+    // Runs of the same font, split at '|', shape as one text.
     constexpr double kSize = 50;
-    svg::TextRun textRun;
-    textRun.text = QString::fromUtf8(c.text);
-    textRun.font.families = QStringList{QString(c.family)};
-    textRun.font.size = kSize;
-    textRun.x = {10};
-    textRun.y = {100};
-    std::vector<std::vector<svg::PlacedGlyph>> placed;
-    const auto outlines = svg::layoutText({textRun}, nullptr, &placed);
-    const std::vector<HbGlyph> expected = hbShape(fontFile, textRun.text);
+    std::vector<svg::TextRun> runs;
+    for (const QString& part : QString::fromUtf8(c.text).split('|')) {
+        svg::TextRun textRun;
+        textRun.text = part;
+        textRun.font.families = QStringList{QString(c.family)};
+        textRun.font.size = kSize;
+        runs.push_back(textRun);
+    }
+    runs.front().x = {10};
+    runs.front().y = {100};
+    std::vector<std::vector<svg::PlacedGlyph>> perRun;
+    QPainterPath laidOut;
+    for (const QPainterPath& path : svg::layoutText(runs, nullptr, &perRun))
+        laidOut.addPath(path);
+    std::vector<std::vector<svg::PlacedGlyph>> placed(1);
+    for (const auto& glyphs : perRun)
+        placed[0].insert(placed[0].end(), glyphs.begin(), glyphs.end());
+    const std::vector<HbGlyph> expected = hbShape(fontFile, QString(c.text).remove('|'));
     ASSERT_FALSE(expected.empty()) << "hb-shape gave nothing";
     ASSERT_EQ(placed.at(0).size(), expected.size());
 
@@ -112,7 +122,7 @@ TEST_P(TextShaping, EveryGlyphSitsWhereHarfBuzzPutsIt) {
     // The outline laid out covers what HarfBuzz's glyphs cover, point for point, but for
     // points within the tolerance of an edge.
     const QRectF box = drawn.boundingRect();
-    const QRectF ours = outlines.at(0).boundingRect();
+    const QRectF ours = laidOut.boundingRect();
     EXPECT_NEAR(ours.left(), box.left(), 0.01 * kSize);
     EXPECT_NEAR(ours.right(), box.right(), 0.01 * kSize);
     int differ = 0, inside = 0;
@@ -121,7 +131,7 @@ TEST_P(TextShaping, EveryGlyphSitsWhereHarfBuzzPutsIt) {
         for (double x = box.left(); x < box.right(); x += step) {
             const bool in = drawn.contains(QPointF(x, y));
             inside += in;
-            differ += in != outlines[0].contains(QPointF(x, y));
+            differ += in != laidOut.contains(QPointF(x, y));
         }
     EXPECT_GT(inside, 0);
     EXPECT_LE(differ, inside / 100) << differ << " of " << inside << " points differ";
@@ -131,6 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
     Fonts, TextShaping,
     ::testing::Values(
         ShapeCase{"AV", "DejaVu Sans", "AV"}, ShapeCase{"To", "DejaVu Sans", "To"},
+        ShapeCase{"AcrossRuns", "DejaVu Sans", "A|V|To|ffi"},
         ShapeCase{"SerifPairs", "DejaVu Serif", "AVATAR To Yo"},
         ShapeCase{"UrwPairs", "Nimbus Sans", "AV To WAVE"},
         ShapeCase{"Paragraph", "DejaVu Sans",
@@ -243,6 +254,9 @@ INSTANTIATE_TEST_SUITE_P(
         Equivalent{"DyInEm",
                    "<text x=\"9\" y=\"50\" font-size=\"20\">a<tspan dy=\"1em\">b</tspan></text>",
                    "<text x=\"9\" y=\"50\" font-size=\"20\">a<tspan dy=\"20\">b</tspan></text>"},
+        Equivalent{"KerningAcrossAColourChange",
+                   "<text x=\"9\" y=\"99\">A<tspan fill=\"red\">V</tspan>A</text>",
+                   "<text x=\"9\" y=\"99\">AVA</text>"},
         Equivalent{"AnchorOnATspan",
                    "<text y=\"99\"><tspan x=\"200\" text-anchor=\"end\">End</tspan></text>",
                    "<text x=\"200\" y=\"99\" text-anchor=\"end\">End</text>"},
