@@ -76,7 +76,8 @@ TEST_P(TextShaping, EveryGlyphSitsWhereHarfBuzzPutsIt) {
         GTEST_SKIP() << "hb-shape is not installed (libharfbuzz-bin, scripts/setup)";
     const ShapeCase& c = GetParam();
     const auto file = run("fc-match", {"--format=%{file}", c.family});
-    ASSERT_TRUE(file) << "fc-match is missing";
+    if (!file)
+        GTEST_SKIP() << "fc-match is not installed (fontconfig)";
     const QString fontFile = QString::fromUtf8(*file);
     const QRawFont face(fontFile, 1000);
     ASSERT_TRUE(face.isValid()) << fontFile.toStdString();
