@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "box_fit.h"
+#include "cone.h"
 #include "renderer.h"
 
 namespace easel {
@@ -141,10 +142,12 @@ std::vector<PreflightFinding> preflightLabel(const Document& document, ArtId env
     return out;
 }
 
-std::vector<PreflightFinding> preflightOverlap(const print::LabelCone& cone, int16_t rulerUnits) {
-    if (!cone.figures.overlaps)
+std::vector<PreflightFinding> preflightOverlap(const print::LabelCone& cone, int16_t rulerUnits,
+                                              double seamOverlap) {
+    const double overlap = cone.figures.overlap - seamOverlap;
+    if (!cone.figures.overlaps ||
+        !plugin::wrapOverlaps(cone.figures.circumference + overlap, cone.figures.circumference))
         return {};
-    const double overlap = cone.figures.overlap;
     return {
         {PreflightFinding::Warning,
          QString("the wrapped label overlaps itself by %1")
@@ -174,23 +177,16 @@ std::vector<PreflightFinding> preflightNewLabels(const Document& document,
 }
 
 QJsonObject preflightReport(const std::vector<PreflightFinding>& findings) {
-    QJsonArray list;
-    int warnings = 0;
-    // Warnings first, each level in the order found.
-    for (const PreflightFinding::Level level : {PreflightFinding::Warning, PreflightFinding::Note})
-        for (const PreflightFinding& f : findings) {
-            if (f.level != level)
-                continue;
-            QJsonObject o = f.json;
-            o.insert("level", f.isWarning() ? "warning" : "note");
-            o.insert("message", f.message);
-            list.append(o);
-            warnings += f.isWarning() ? 1 : 0;
-        }
-    return QJsonObject{
-        {"warnings", list},
-        {"count", list.size()},
-        {"levels", QJsonObject{{"warning", warnings}, {"note", list.size() - warnings}}}};
+    // "warnings" and "count" mean what they meant before notes existed, so that a reader that
+    // takes a count of 0 for a clean label still may; notes are a list of their own.
+    QJsonArray warnings, notes;
+    for (const PreflightFinding& f : findings) {
+        QJsonObject o = f.json;
+        o.insert("level", f.isWarning() ? "warning" : "note");
+        o.insert("message", f.message);
+        (f.isWarning() ? warnings : notes).append(o);
+    }
+    return QJsonObject{{"warnings", warnings}, {"count", warnings.size()}, {"notes", notes}};
 }
 
 }  // namespace easel

@@ -45,8 +45,10 @@ struct PreflightFinding {
 std::vector<PreflightFinding> preflightLabel(const Document& document, ArtId envelope,
                                              const print::LabelCone& cone, double bleed);
 
-// The warning that the wrapped label overlaps itself, when it does; none otherwise.
-std::vector<PreflightFinding> preflightOverlap(const print::LabelCone& cone, int16_t rulerUnits);
+// The warning that the wrapped label overlaps itself, when it does; none otherwise. An overlap
+// asked for at a sleeve's seam (`seamOverlap`, points) is no fault: only what lies beyond it.
+std::vector<PreflightFinding> preflightOverlap(const print::LabelCone& cone, int16_t rulerUnits,
+                                               double seamOverlap = 0);
 
 // How the file the label goes into gets its colour.
 struct PreflightColour {

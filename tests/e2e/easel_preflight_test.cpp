@@ -57,12 +57,15 @@ protected:
                    more);
     }
 
-    QJsonArray reportedWarnings() {
+    QJsonObject report() {
         QFile f(path("report.json"));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << "no report";
-        const QJsonObject report = QJsonDocument::fromJson(f.readAll()).object();
-        const QJsonArray warnings = report.value("warnings").toArray();
-        EXPECT_EQ(report.value("count").toInt(), warnings.size());
+        return QJsonDocument::fromJson(f.readAll()).object();
+    }
+    QJsonArray reportedWarnings() {
+        const QJsonObject r = report();
+        const QJsonArray warnings = r.value("warnings").toArray();
+        EXPECT_EQ(r.value("count").toInt(), warnings.size());
         return warnings;
     }
 };
@@ -182,7 +185,8 @@ TEST_P(EaselPreflightNotes, SaysWhatBecameOfTextColourAndPictures) {
         "note: \"ground\" (painted with a gradient) is bent as a picture, not as vectors"))
         << r.err.toStdString();
 
-    const QJsonArray entries = reportedWarnings();
+    EXPECT_TRUE(reportedWarnings().isEmpty()) << "notes are no warnings";
+    const QJsonArray entries = report().value("notes").toArray();
     QStringList kinds;
     for (const QJsonValue& v : entries) {
         const QJsonObject o = v.toObject();

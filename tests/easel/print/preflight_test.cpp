@@ -60,21 +60,21 @@ INSTANTIATE_TEST_SUITE_P(
         SummaryCase{"Empty", "", "", {}}),
     tessaly::test::caseName);
 
-TEST(PreflightReport, ListsWarningsBeforeNotesWithTheirLevels) {
+TEST(PreflightReport, CountsWarningsAloneAndListsNotesApart) {
     const std::vector<PreflightFinding> findings{
         {PreflightFinding::Note, "a note", QJsonObject{{"kind", "picture"}}},
         {PreflightFinding::Warning, "a warning", QJsonObject{{"kind", "bleed"}}},
     };
     const QJsonObject report = preflightReport(findings);
-    const QJsonArray list = report.value("warnings").toArray();
-    ASSERT_EQ(list.size(), 2);
-    EXPECT_EQ(list[0].toObject().value("level").toString(), "warning");
-    EXPECT_EQ(list[0].toObject().value("message").toString(), "a warning");
-    EXPECT_EQ(list[1].toObject().value("level").toString(), "note");
-    EXPECT_EQ(list[1].toObject().value("kind").toString(), "picture");
-    EXPECT_EQ(report.value("count").toInt(), 2);
-    EXPECT_EQ(report.value("levels").toObject().value("warning").toInt(), 1);
-    EXPECT_EQ(report.value("levels").toObject().value("note").toInt(), 1);
+    const QJsonArray warnings = report.value("warnings").toArray();
+    const QJsonArray notes = report.value("notes").toArray();
+    ASSERT_EQ(warnings.size(), 1);
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(warnings[0].toObject().value("level").toString(), "warning");
+    EXPECT_EQ(warnings[0].toObject().value("message").toString(), "a warning");
+    EXPECT_EQ(notes[0].toObject().value("level").toString(), "note");
+    EXPECT_EQ(notes[0].toObject().value("kind").toString(), "picture");
+    EXPECT_EQ(report.value("count").toInt(), 1) << "a label with notes alone is clean";
     EXPECT_EQ(findings[0].line(), "note: a note");
     EXPECT_EQ(findings[1].line(), "warning: a warning");
 }
