@@ -49,7 +49,8 @@ bool checkPrintLength(const QString& option, const QString& text, QString* error
 // the cut line and the bleed the options ask for. Returns the extent a picture must show of
 // the label (the bent art as far as it shows, the cut line, the whole bleed; for SVG output only
 // the bleed), or nothing when
-// --strict refuses an overlapping label, after saying why. `dimensionsLine` gets the
+// --strict refuses an overlapping label or the seam does not fit the label, after saying why
+// (`refusal` then gets the exit code: kExitUsage for the seam). `dimensionsLine` gets the
 // dimensions as one line of JSON, and `boxes` the sector's extent and the bleed when the label
 // carries its cone. Measuring keeps the label's bent paths in `outlines` when given, for
 // drawing them afterwards.
@@ -57,7 +58,7 @@ std::optional<Rect> prepareForPrint(Document& document, ArtId label, const Batch
                                     const std::function<void(const QString&)>& say,
                                     QByteArray* dimensionsLine,
                                     std::optional<PrintBoxes>* boxes = nullptr,
-                                    BentOutlines* outlines = nullptr);
+                                    int* refusal = nullptr, BentOutlines* outlines = nullptr);
 
 // `easel --template`: writes the cup's empty template and returns the exit code.
 int runTemplate(const BatchOptions& options, QTextStream& err);

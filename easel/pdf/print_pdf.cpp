@@ -19,6 +19,7 @@
 
 #include "cmyk_convert.h"
 #include "cmyk_profile.h"
+#include "gang_sheet.h"
 #include "label_print.h"
 #include "pdf_number.h"
 #include "pdf_x.h"
@@ -36,6 +37,7 @@ constexpr int kResolution = kPdfResolution;
 constexpr char kCutColourSpace[] = "/EaselCutContour";
 constexpr char kCutOverprint[] = "/EaselCutOverprint";
 constexpr char kCutGroup[] = "/EaselCutLayer";
+constexpr char kRegistrationColourSpace[] = "/EaselRegistration";
 
 std::string number(double v) {
     return pdfNumber(v);
@@ -66,17 +68,20 @@ private:
     std::string& out_;
 };
 
-// The stroked paths of the visible layers named CutContour, in paint order.
-std::vector<ArtId> cutPaths(const Document& document) {
+// The stroked paths of the visible layers named CutContour, in paint order; with `filled`,
+// the filled ones of the layers named `name` too.
+std::vector<ArtId> cutPaths(const Document& document, const QString& name = print::kCutLayerName,
+                            bool filled = false) {
     std::vector<ArtId> paths;
     for (const Layer& layer : document.layers()) {
-        if (!layer.visible || layer.name != print::kCutLayerName)
+        if (!layer.visible || layer.name != name)
             continue;
         auto take = [&](const Art& a) {
             if (a.hidden)
                 return false;
             const bool path = a.type == ArtType::Path || a.type == ArtType::CompoundPath;
-            if (path && a.style.strokePaint && a.style.strokeWidth > 0) {
+            if (path && ((a.style.strokePaint && a.style.strokeWidth > 0) ||
+                         (filled && a.style.fillPaint))) {
                 paths.push_back(a.id);
                 return false;
             }
@@ -103,6 +108,27 @@ std::string cutLineContent(const Document& document, const std::vector<ArtId>& p
         out += "S\n";
     }
     return out + "Q\nEMC\n";
+}
+
+// The marks' content: each path filled and stroked as drawn, in full tint of the
+// registration colour, which prints on every plate.
+std::string registrationContent(const Document& document, const std::vector<ArtId>& paths,
+                                const QPointF& origin) {
+    std::string out = std::string("q\n") + kRegistrationColourSpace + " cs 1 scn " +
+                      kRegistrationColourSpace + " CS 1 SCN\n";
+    for (ArtId id : paths) {
+        const Art& a = *document.art(id);
+        PdfPathSink sink(origin, out);
+        document.emitOutline(id, sink);
+        const bool stroke = a.style.strokePaint && a.style.strokeWidth > 0;
+        if (stroke)
+            out += number(a.style.strokeWidth) + " w " + std::to_string(int(a.style.lineCap)) +
+                   " J " + std::to_string(int(a.style.lineJoin)) + " j\n";
+        out += a.style.fillPaint ? (stroke ? (a.style.evenOdd ? "B*\n" : "B\n")
+                                           : (a.style.evenOdd ? "f*\n" : "f\n"))
+                                 : "S\n";
+    }
+    return out + "Q\n";
 }
 
 // Qt's picture of everything but the cut line, on a page of whole points at least as large as
@@ -169,11 +195,23 @@ void addCutLineResources(QPDF& pdf, QPDFPageObjectHelper& page) {
     pdf.getRoot().replaceKey("/OCProperties", properties);
 }
 
+void addRegistrationResources(QPDFPageObjectHelper& page) {
+    QPDFObjectHandle resources = page.getAttribute("/Resources", true);
+    if (!resources.isDictionary()) {
+        resources = QPDFObjectHandle::newDictionary();
+        page.getObjectHandle().replaceKey("/Resources", resources);
+    }
+    subdictionary(resources, "/ColorSpace")
+        .replaceKey(kRegistrationColourSpace,
+                    QPDFObjectHandle::parse("[/Separation /All /DeviceCMYK << /FunctionType 2 "
+                                            "/Domain [0 1] /C0 [0 0 0 0] /C1 [1 1 1 1] /N 1 >>]"));
+}
+
 // Makes Qt's page exactly `area`: moves its drawing, which starts at the top left corner of
 // Qt's larger page, onto the exact one; sets the boxes; adds the cut line.
 QByteArray finish(const QByteArray& drawn, const Rect& area, const std::optional<PrintBoxes>& boxes,
-                  const std::string& cutLine, const CmykProfile* cmyk, bool pdfx,
-                  const QString& title) {
+                  const std::string& cutLine, const std::string& marks, const CmykProfile* cmyk,
+                  bool pdfx, const QString& title) {
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     pdf.processMemoryFile("Qt's drawing", drawn.constData(), static_cast<size_t>(drawn.size()));
@@ -186,9 +224,11 @@ QByteArray finish(const QByteArray& drawn, const Rect& area, const std::optional
     page.addPageContents(
         QPDFObjectHandle::newStream(&pdf, "q 1 0 0 1 " + number(dx) + " " + number(dy) + " cm\n"),
         true);
-    page.addPageContents(QPDFObjectHandle::newStream(&pdf, "\nQ\n" + cutLine), false);
+    page.addPageContents(QPDFObjectHandle::newStream(&pdf, "\nQ\n" + cutLine + marks), false);
     if (!cutLine.empty())
         addCutLineResources(pdf, page);
+    if (!marks.empty())
+        addRegistrationResources(page);
 
     QPDFObjectHandle dict = page.getObjectHandle();
     for (const char* key : {"/CropBox", "/BleedBox", "/TrimBox", "/ArtBox"})
@@ -239,13 +279,15 @@ std::optional<QByteArray> makePdf(const Document& document, const Rect& area,
             return std::nullopt;
     }
     const std::vector<ArtId> cut = cutPaths(document);
+    const std::vector<ArtId> marks = cutPaths(document, print::kRegistrationLayerName, true);
     std::optional<QByteArray> drawn;
-    if (cut.empty()) {
+    if (cut.empty() && marks.empty()) {
         drawn = drawnByQt(document, area, title, outlines);
     } else {
         Document rest(document.state());
-        for (ArtId id : cut)
-            rest.art(id)->hidden = true;
+        for (const std::vector<ArtId>* paths : {&cut, &marks})
+            for (ArtId id : *paths)
+                rest.art(id)->hidden = true;
         drawn = drawnByQt(rest, area, title, outlines);
     }
     if (!drawn) {
@@ -255,8 +297,11 @@ std::optional<QByteArray> makePdf(const Document& document, const Rect& area,
     const std::string cutLine =
         cut.empty() ? std::string() : cutLineContent(document, cut, QPointF(area.x0, area.y0));
     try {
-        return finish(*drawn, area, boxes, cutLine, profile ? &*profile : nullptr, colour.pdfx,
-                      title);
+        const std::string registration =
+            marks.empty() ? std::string()
+                          : registrationContent(document, marks, QPointF(area.x0, area.y0));
+        return finish(*drawn, area, boxes, cutLine, registration, profile ? &*profile : nullptr,
+                      colour.pdfx, title);
     } catch (const std::exception& e) {
         *error = QString("the PDF could not be finished: %1").arg(e.what());
         return std::nullopt;

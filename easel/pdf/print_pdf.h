@@ -8,7 +8,9 @@
 // of a point and the drawing is only moved, never scaled. The cut line (the visible paths of
 // a layer named "CutContour") is not drawn by Qt but written here as a stroke in the spot
 // colour CutContour (a Separation with a 100% magenta alternate, overprinting) inside an
-// optional content group of the same name, which is what print-and-cut RIPs look for.
+// optional content group of the same name, which is what print-and-cut RIPs look for. Marks
+// for the press and the cutter go in the registration colour, a Separation "All" that prints on
+// every plate (the layer print::kRegistrationLayerName).
 //
 // For a press the whole file is converted to CMYK through an ICC profile, which it carries as
 // its output intent (cmyk_convert.h), and may be made PDF/X-4 (pdf_x.h). Without, it stays in

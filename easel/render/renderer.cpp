@@ -54,9 +54,17 @@ QGradientStops gradientStops(const Gradient& g, double opacity) {
         // hair apart.
         double at = std::clamp(st.offset, 0.0, 1.0);
         if (at <= last)
-            at = std::min(1.0, last + 1e-6);
-        if (at <= last)
-            continue;
+            at = last + 1e-6;
+        if (at > 1) {
+            // No room past the end: the stop before moves in, so that the last stop's colour is
+            // the one padded beyond the end (or it gives way when there is no room either).
+            const double before = stops.size() > 1 ? stops[stops.size() - 2].first : -1;
+            if (before < 1 - 1e-6)
+                stops.back().first = 1 - 1e-6;
+            else
+                stops.pop_back();
+            at = 1;
+        }
         QColor c = st.color;
         c.setAlphaF(std::clamp(c.alphaF() * opacity, 0.0, 1.0));
         stops.push_back({at, c});
@@ -486,13 +494,16 @@ void Painter::drawPath(const Art& art) {
     }
     if (stroke) {
         static constexpr Qt::PenCapStyle kCaps[] = {Qt::FlatCap, Qt::RoundCap, Qt::SquareCap};
-        static constexpr Qt::PenJoinStyle kJoins[] = {Qt::MiterJoin, Qt::RoundJoin, Qt::BevelJoin};
+        // SVG bevels a miter longer than its limit; Qt's plain miter would cut it off at the limit.
+        static constexpr Qt::PenJoinStyle kJoins[] = {Qt::SvgMiterJoin, Qt::RoundJoin,
+                                                      Qt::BevelJoin};
         QPen pen(colorOf(s.stroke, s.strokeOpacity), s.strokeWidth);
         pen.setCapStyle(s.lineCap >= 0 && s.lineCap <= 2 ? kCaps[s.lineCap] : Qt::FlatCap);
-        pen.setJoinStyle(s.lineJoin >= 0 && s.lineJoin <= 2 ? kJoins[s.lineJoin] : Qt::MiterJoin);
-        // The document's limit is the miter's length over the stroke width, Qt's how far the
-        // miter reaches from the joint in stroke widths: half as much.
-        pen.setMiterLimit((s.miterLimit >= 1 ? s.miterLimit : 4) / 2);
+        pen.setJoinStyle(s.lineJoin >= 0 && s.lineJoin <= 2 ? kJoins[s.lineJoin]
+                                                            : Qt::SvgMiterJoin);
+        // The document's limit is the miter's length over the stroke width, as Qt's SVG miter
+        // takes it.
+        pen.setMiterLimit(s.miterLimit >= 1 ? s.miterLimit : 4);
         if (paints.stroke.kind != Gradient::None)
             pen.setBrush(gradientBrush(paints.stroke, s.strokeOpacity));
         if (!paints.dashes.empty()) {
