@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "bezier.h"
@@ -185,6 +186,9 @@ public:
     explicit Document(DocumentState state);
 
     const DocumentState& state() const { return state_; }
+    // Hands the whole document over without copying its art, leaving this one empty; for
+    // readers that build a document only to give it away.
+    DocumentState releaseState() { return std::exchange(state_, DocumentState{}); }
 
     // --- Looking things up -----------------------------------------------------------------
     const Art* art(ArtId id) const;

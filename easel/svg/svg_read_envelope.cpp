@@ -49,7 +49,7 @@ ArtId Reader::makeMesh(const Node& node, const QTransform& ctm) {
     common(node, art);
     art.type = ArtType::Mesh;
     art.mesh = mesh;
-    return create(art);
+    return create(std::move(art));
 }
 
 // An envelope Easel wrote: its bent children are for other viewers; the envelope itself is

@@ -179,7 +179,7 @@ ArtId Reader::makeImage(const Node& node, const QTransform& ctm) {
     if (w <= 0 || h <= 0)
         return kNoArt;
     art.frame = QRectF(lengthAttr(node, "x"), lengthAttr(node, "y"), w, h);
-    return create(art);
+    return create(std::move(art));
 }
 
 }  // namespace easel::svg::input

@@ -158,7 +158,7 @@ ArtId Reader::makeKept(const Node& node, const Context& inner, const QString& wh
     }
     if (!why.isEmpty())
         warn(node, why);
-    return create(art);
+    return create(std::move(art));
 }
 
 }  // namespace easel::svg::input

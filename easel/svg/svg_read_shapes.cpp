@@ -131,7 +131,7 @@ ArtId Reader::makePath(Art art, std::vector<Subpath>& subpaths) {
             art.anchors = std::move(subpaths[0].anchors);
             art.closed = subpaths[0].closed;
         }
-        return create(art);
+        return create(std::move(art));
     }
     art.type = ArtType::CompoundPath;
     const ArtId compound = create(art);
@@ -142,7 +142,7 @@ ArtId Reader::makePath(Art art, std::vector<Subpath>& subpaths) {
         part.closed = sp.closed;
         part.style = art.style;
         part.paints = art.paints;
-        const ArtId id = create(part);
+        const ArtId id = create(std::move(part));
         doc_.attach(id, compound);
     }
     return compound;

@@ -1,17 +1,30 @@
 #include <QXmlStreamReader>
 
+#include <algorithm>
+
 #include "bounded_read.h"
 #include "svg_limits.h"
 #include "svg_reader_impl.h"
 
 namespace easel::svg::input {
 
+namespace {
+
+// Whether the data is blank, as trimming it would find, without copying a file of megabytes.
+bool blank(const QByteArray& data) {
+    return std::all_of(data.begin(), data.end(), [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    });
+}
+
+}  // namespace
+
 std::unique_ptr<Node> parseXml(const QByteArray& raw) {
     QByteArray data;
     QString error;
     if (!unpackGzip(raw, kMaxUnpackedBytes, &data, &error))
         throw ReadError{error, 0};
-    if (data.trimmed().isEmpty())
+    if (blank(data))
         throw ReadError{"the file is empty", 0};
     error = markupBeyondLimits(data);
     if (!error.isEmpty())

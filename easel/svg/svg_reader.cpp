@@ -293,7 +293,7 @@ DocumentState Reader::read(const QByteArray& data) {
                             .arg(kMaxElements),
                         0};
     readRoot(*root);
-    return doc_.state();
+    return doc_.releaseState();
 }
 
 }  // namespace easel::svg::input

@@ -315,13 +315,13 @@ private:
         return std::hypot(viewport_.width(), viewport_.height()) / std::sqrt(2);
     }
     void warn(const Node& node, const QString& message);
-    ArtId create(const Art& art) {
+    ArtId create(Art art) {
         if (++made_ > kMaxArt)
             throw ReadError{QString("the file makes more than %1 objects (a <use> that "
                                     "multiplies without end?)")
                                 .arg(kMaxArt),
                             0};
-        return doc_.createArt(art);
+        return doc_.createArt(std::move(art));
     }
     const Node* byId(const QString& ref) const {
         QString id = ref.trimmed();
