@@ -1,6 +1,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <vector>
 
 #include "bounded_read.h"
 #include "svg_limits.h"
@@ -15,6 +16,37 @@ bool blank(const QByteArray& data) {
     return std::all_of(data.begin(), data.end(), [](char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
     });
+}
+
+// Element and attribute names and namespaces repeat throughout a file: one shared copy of each
+// instead of a string made per element. A file of endless distinct names stops being shared
+// once the table is full, so looking up stays cheap.
+class Names {
+public:
+    QString operator()(const QStringRef& name) {
+        for (const QString& known : known_)
+            if (known == name)
+                return known;
+        QString made = name.toString();
+        if (known_.size() < kMost)
+            known_.push_back(made);
+        return made;
+    }
+
+private:
+    static constexpr size_t kMost = 64;
+    std::vector<QString> known_;
+};
+
+// The element's attributes copied out of the reader. Keeping the reader's own would keep its
+// whole text buffer alive per element and make it allocate a new one for the next: the larger
+// part of the time and memory of reading a file of many paths.
+QXmlStreamAttributes copyAttributes(const QXmlStreamAttributes& from, Names& names) {
+    QXmlStreamAttributes to;
+    to.reserve(from.size());
+    for (const QXmlStreamAttribute& a : from)
+        to.append(names(a.namespaceUri()), names(a.name()), a.value().toString());
+    return to;
 }
 
 }  // namespace
@@ -32,6 +64,7 @@ std::unique_ptr<Node> parseXml(const QByteArray& raw) {
     QXmlStreamReader xml(data);
     std::unique_ptr<Node> root;
     std::vector<Node*> stack;
+    Names names;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
             case QXmlStreamReader::StartElement: {
@@ -41,9 +74,9 @@ std::unique_ptr<Node> parseXml(const QByteArray& raw) {
                         xml.lineNumber()};
                 auto node = std::make_unique<Node>();
                 // Files written by hand often omit the SVG namespace; take them as SVG.
-                node->ns = xml.namespaceUri().isEmpty() ? kSvgNs : xml.namespaceUri().toString();
-                node->name = xml.name().toString();
-                node->attrs = xml.attributes();
+                node->ns = xml.namespaceUri().isEmpty() ? kSvgNs : names(xml.namespaceUri());
+                node->name = names(xml.name());
+                node->attrs = copyAttributes(xml.attributes(), names);
                 node->line = xml.lineNumber();
                 Node* made = node.get();
                 if (stack.empty()) {
