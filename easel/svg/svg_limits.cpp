@@ -1,5 +1,7 @@
 #include "svg_limits.h"
 
+#include <cstring>
+
 namespace easel::svg {
 
 namespace {
@@ -57,8 +59,14 @@ QString markupBeyondLimits(const QByteArray& xml) {
             for (i = open + 1; i < n; ++i) {
                 const char c = d[i];
                 if (quote) {
-                    if (c == quote)
-                        quote = 0;
+                    // Values such as path data are long: jump to their closing quote.
+                    const void* close = std::memchr(d + i, quote, static_cast<size_t>(n - i));
+                    if (!close) {
+                        i = n;
+                        break;
+                    }
+                    i = static_cast<int>(static_cast<const char*>(close) - d);
+                    quote = 0;
                 } else if (c == '"' || c == '\'') {
                     quote = c;
                 } else if (c == '=') {
