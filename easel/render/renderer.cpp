@@ -150,6 +150,9 @@ public:
         end_ = end;
     }
     long pieces() const { return piece_; }
+    // Asked between pieces now and then; once it says yes, nothing more is drawn.
+    void setStop(std::function<bool()> stop) { stop_ = std::move(stop); }
+    bool stopped() const { return stopped_; }
 
     void drawLayers() {
         for (const Layer& layer : doc_.layers()) {
@@ -189,8 +192,14 @@ private:
     // Numbers the next painted piece; false when it is not to be drawn.
     bool takePiece() {
         const long k = piece_++;
-        return !counting_ && k >= first_ && (end_ < 0 || k < end_);
+        if (counting_ || k < first_ || (end_ >= 0 && k >= end_))
+            return false;
+        // Asking costs little beside bending a path, but not nothing.
+        if (stop_ && (k - first_) % kStopInterval == 0 && stop_())
+            stopped_ = true;
+        return !stopped_;
     }
+    static constexpr long kStopInterval = 16;
 
     const Document& doc_;
     QPainter* painter_ = nullptr;  // null while measuring
@@ -200,6 +209,8 @@ private:
     long piece_ = 0;
     long first_ = 0;
     long end_ = -1;  // -1: no limit
+    std::function<bool()> stop_;
+    bool stopped_ = false;
     double tolerance_;
     BentOutlines* outlines_ = nullptr;
     // The envelopes being drawn, outermost first: geometry inside them is bent by each, the
@@ -351,6 +362,8 @@ void Painter::drawMembersPlain(const Art& groupArt) {
     if (clipping.empty() || counting_) {
         for (ArtId m : group->members) {
             const Art* member = doc_.art(m);
+            if (stopped_)
+                return;
             if (member && !(counting_ && member->clipping && !clipping.empty()))
                 drawArt(m);
         }
@@ -373,6 +386,8 @@ void Painter::drawMembersPlain(const Art& groupArt) {
     }
     for (ArtId m : group->members) {
         const Art* member = doc_.art(m);
+        if (stopped_)
+            break;
         if (member && !member->clipping)
             drawArt(m);
     }
@@ -654,11 +669,13 @@ void renderDocument(const Document& document, QPainter& painter, BentOutlines* o
     painter.restore();
 }
 
-void renderArt(const Document& document, ArtId id, QPainter& painter, int part, int parts) {
+bool renderArt(const Document& document, ArtId id, QPainter& painter, int part, int parts,
+               std::function<bool()> stop) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     Painter draw(document, painter);
+    draw.setStop(std::move(stop));
     if (parts > 1) {
         Painter count(document);
         count.drawArt(id);
@@ -667,6 +684,7 @@ void renderArt(const Document& document, ArtId id, QPainter& painter, int part, 
     }
     draw.drawArt(id);
     painter.restore();
+    return !draw.stopped();
 }
 
 Rect paintedBounds(const Document& document, ArtId id, bool* empty, BentOutlines* outlines) {

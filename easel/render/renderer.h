@@ -28,6 +28,8 @@
 #include <QString>
 #include <QTransform>
 
+#include <functional>
+
 #include "document.h"
 #include "path_sink.h"
 
@@ -66,8 +68,10 @@ void renderDocument(const Document& document, QPainter& painter, BentOutlines* o
 // only the `part`-th of `parts` consecutive runs of its painted pieces (paths, images, in paint
 // order) is drawn, each run with the clips around it, so that runs drawn apart onto clear
 // pictures and laid over each other in order make the whole picture. The runs may be drawn
-// on different threads at once.
-void renderArt(const Document& document, ArtId id, QPainter& painter, int part = 0, int parts = 1);
+// on different threads at once. `stop`, when given, is asked every few pieces: once it says
+// yes the drawing is left unfinished and false returned.
+bool renderArt(const Document& document, ArtId id, QPainter& painter, int part = 0, int parts = 1,
+               std::function<bool()> stop = {});
 
 // The extent of what drawing `id` paints, in document points: fills, strokes at their width,
 // images' frames, as far as the clipping paths inside it let them show, bent by the envelopes

@@ -150,7 +150,12 @@ struct Canvas::Batch {
     QTransform view;
     QSize size;
     std::vector<std::unique_ptr<Job>> jobs;
-    std::atomic<bool> cancelled{false};
+    // The canvas's generation when the batch began: any change since cancels it, and the
+    // workers look between runs of a few paths, so a cancelled batch lets go of the cores at
+    // once. The canvas waits for its workers before it goes, so `live` outlives them.
+    const std::atomic<uint64_t>* live = nullptr;
+    uint64_t generation = 0;
+    bool cancelled() const { return live->load(std::memory_order_relaxed) != generation; }
     std::mutex mutex;
     std::condition_variable done;
     int left = 0;  // tasks still to run, under the mutex
@@ -168,9 +173,15 @@ Canvas::Canvas(QWidget* parent)
 }
 
 Canvas::~Canvas() {
-    if (running_)
-        running_->cancelled = true;
+    ++generation_;
     pool_->waitForDone();
+}
+
+void Canvas::setWorkerThreads(int threads) {
+    ++generation_;
+    pool_->waitForDone();
+    pool_->setMaxThreadCount(std::max(1, threads));
+    update();
 }
 
 void Canvas::setDocument(Document* document) {
@@ -238,8 +249,7 @@ bool Canvas::unitsMatch() const {
 }
 
 void Canvas::documentChanged() {
-    if (running_)
-        running_->cancelled = true;
+    ++generation_;
     rebuildUnits();
     hasArea_ = false;
     hasPlainArea_ = false;
@@ -274,6 +284,8 @@ void Canvas::meshesChanged() {
     }
     if (!changed)
         return;
+    // What is being drawn shows a mesh that is gone: the cores are for the next picture.
+    ++generation_;
     framesValid_ = false;
     if (fit_) {
         // A label that grows past the view is followed; one that stays inside keeps the view
@@ -400,7 +412,7 @@ void Canvas::drawExact(bool wait) {
     if (size.isEmpty())
         return;
     // Already being drawn: a batch for these very versions at this view.
-    if (running_ && !running_->cancelled && running_->view == view && running_->size == size) {
+    if (running_ && !running_->cancelled() && running_->view == view && running_->size == size) {
         bool same = true;
         size_t k = 0;
         for (size_t u = 0; u < units_.size() && same; ++u) {
@@ -423,10 +435,11 @@ void Canvas::drawExact(bool wait) {
             return;
         }
     }
-    if (running_)
-        running_->cancelled = true;
+    ++generation_;
 
     auto batch = std::make_shared<Batch>();
+    batch->live = &generation_;
+    batch->generation = generation_;
     batch->view = view;
     batch->size = size;
     const int threads = std::max(1, pool_->maxThreadCount());
@@ -467,7 +480,7 @@ void Canvas::drawExact(bool wait) {
 
     QPointer<Canvas> self(this);
     auto finishTask = [batch, self](Batch::Job& job) {
-        if (--job.left == 0 && !batch->cancelled) {
+        if (--job.left == 0 && !batch->cancelled()) {
             // The runs drawn apart, laid over each other in order, make the whole picture.
             job.exact = std::move(job.parts.front());
             QPainter painter(&job.exact);
@@ -479,7 +492,7 @@ void Canvas::drawExact(bool wait) {
         std::lock_guard<std::mutex> lock(batch->mutex);
         if (--batch->left == 0) {
             batch->done.notify_all();
-            if (!batch->cancelled) {
+            if (!batch->cancelled()) {
                 // The GUI thread takes the pictures; a canvas gone by then takes nothing.
                 QMetaObject::invokeMethod(
                     self.data(),
@@ -497,16 +510,18 @@ void Canvas::drawExact(bool wait) {
         const int parts = static_cast<int>(job->parts.size());
         for (int part = 0; part < parts; ++part) {
             pool_->start(QRunnable::create([batch, job, part, parts, finishTask] {
-                if (!batch->cancelled) {
+                if (!batch->cancelled()) {
+                    const auto stop = [&batch] { return batch->cancelled(); };
                     QImage image = clearImage(batch->size);
                     QPainter painter(&image);
                     painter.setTransform(batch->view);
                     if (job->envelope) {
-                        renderArt(*batch->document, job->ids.front(), painter, part, parts);
+                        renderArt(*batch->document, job->ids.front(), painter, part, parts, stop);
                     } else {
                         const size_t n = job->ids.size();
                         for (size_t k = n * part / parts; k < n * (part + 1) / parts; ++k)
-                            renderArt(*batch->document, job->ids[k], painter);
+                            if (!renderArt(*batch->document, job->ids[k], painter, 0, 1, stop))
+                                break;
                     }
                     painter.end();
                     job->parts[part] = std::move(image);
@@ -516,14 +531,15 @@ void Canvas::drawExact(bool wait) {
         }
         if (job->wantFlat) {
             pool_->start(QRunnable::create([batch, job, finishTask] {
-                if (!batch->cancelled) {
+                if (!batch->cancelled()) {
                     const Art* envelope = batch->document->art(job->ids.front());
                     QImage image = clearImage(job->flatSize);
                     QPainter painter(&image);
                     const Rect& b = job->flatBounds;
                     painter.setTransform(areaToDevice(b, QSizeF(job->flatSize)));
                     if (envelope)
-                        renderArt(*batch->document, envelope->contents, painter);
+                        renderArt(*batch->document, envelope->contents, painter, 0, 1,
+                                  [&batch] { return batch->cancelled(); });
                     painter.end();
                     job->flat = std::move(image);
                 }
@@ -542,7 +558,7 @@ void Canvas::drawExact(bool wait) {
 void Canvas::takeBatch(const std::shared_ptr<Batch>& batch) {
     if (running_ == batch)
         running_.reset();
-    if (batch->cancelled)
+    if (batch->cancelled())
         return;
     bool taken = false;
     for (auto& job : batch->jobs) {

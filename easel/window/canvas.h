@@ -23,6 +23,7 @@
 #include <QTransform>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -80,6 +81,12 @@ public:
     int previewsShown() const { return previews_; }
     // Blocks until the exact pictures being drawn are in, then repaints with them.
     void finishPictures();
+    // The last picture painted, as it went on screen.
+    const QImage& picture() const { return frame_; }
+    // How many threads draw the exact pictures (one draws them whole, in order).
+    void setWorkerThreads(int threads);
+    // Whether exact pictures are being drawn, or wait to be taken.
+    bool drawing() const { return running_ != nullptr; }
 
 signals:
     // The user changed the selection with a click.
@@ -115,6 +122,8 @@ private:
     Document* document_ = nullptr;
     std::vector<std::unique_ptr<Unit>> units_;
     uint64_t nextVersion_ = 1;
+    // Bumped by every change that makes what the workers draw useless: they stop drawing.
+    std::atomic<uint64_t> generation_{0};
     std::shared_ptr<Batch> running_;
     std::unique_ptr<QThreadPool> pool_;
     std::unique_ptr<QThreadPool> previewPool_;
