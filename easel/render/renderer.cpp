@@ -153,6 +153,11 @@ public:
     // Asked between pieces now and then; once it says yes, nothing more is drawn.
     void setStop(std::function<bool()> stop) { stop_ = std::move(stop); }
     bool stopped() const { return stopped_; }
+    // The bounds of the contents of envelope `id`, known already.
+    void knowBounds(ArtId id, const Rect& bounds) {
+        knownId_ = id;
+        knownBounds_ = bounds;
+    }
 
     void drawLayers() {
         for (const Layer& layer : doc_.layers()) {
@@ -200,6 +205,8 @@ private:
         return !stopped_;
     }
     static constexpr long kStopInterval = 16;
+    // Whether every piece of the run is drawn: the rest of the walk would draw nothing.
+    bool pastEnd() const { return end_ >= 0 && piece_ >= end_; }
 
     const Document& doc_;
     QPainter* painter_ = nullptr;  // null while measuring
@@ -211,6 +218,8 @@ private:
     long end_ = -1;  // -1: no limit
     std::function<bool()> stop_;
     bool stopped_ = false;
+    ArtId knownId_ = kNoArt;
+    Rect knownBounds_;
     double tolerance_;
     BentOutlines* outlines_ = nullptr;
     // The envelopes being drawn, outermost first: geometry inside them is bent by each, the
@@ -361,9 +370,9 @@ void Painter::drawMembersPlain(const Art& groupArt) {
     }
     if (clipping.empty() || counting_) {
         for (ArtId m : group->members) {
-            const Art* member = doc_.art(m);
-            if (stopped_)
+            if (stopped_ || pastEnd())
                 return;
+            const Art* member = doc_.art(m);
             if (member && !(counting_ && member->clipping && !clipping.empty()))
                 drawArt(m);
         }
@@ -385,9 +394,9 @@ void Painter::drawMembersPlain(const Art& groupArt) {
         clips_.push_back(*shown);
     }
     for (ArtId m : group->members) {
-        const Art* member = doc_.art(m);
-        if (stopped_)
+        if (stopped_ || pastEnd())
             break;
+        const Art* member = doc_.art(m);
         if (member && !member->clipping)
             drawArt(m);
     }
@@ -599,7 +608,9 @@ void Painter::drawEnvelope(const Art& art) {
         return;
     }
     bool empty = true;
-    const Rect bounds = doc_.bounds(art.contents, &empty);
+    const Rect bounds = art.id == knownId_ ? knownBounds_ : doc_.bounds(art.contents, &empty);
+    if (art.id == knownId_)
+        empty = false;
     if (empty || bounds.width() <= 0 || bounds.height() <= 0)
         return;
     const MeshMap map(meshArt->mesh, bounds);
@@ -669,22 +680,36 @@ void renderDocument(const Document& document, QPainter& painter, BentOutlines* o
     painter.restore();
 }
 
-bool renderArt(const Document& document, ArtId id, QPainter& painter, int part, int parts,
-               std::function<bool()> stop) {
+long countPieces(const Document& document, ArtId id) {
+    Painter count(document);
+    count.drawArt(id);
+    return count.pieces();
+}
+
+bool renderArt(const Document& document, ArtId id, QPainter& painter, const ArtRun& run) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     Painter draw(document, painter);
-    draw.setStop(std::move(stop));
-    if (parts > 1) {
-        Painter count(document);
-        count.drawArt(id);
-        const long total = count.pieces();
-        draw.limitPieces(total * part / parts, total * (part + 1) / parts);
+    draw.setStop(run.stop);
+    if (run.contentsBounds)
+        draw.knowBounds(id, *run.contentsBounds);
+    if (run.parts > 1) {
+        const long total = run.pieces >= 0 ? run.pieces : countPieces(document, id);
+        draw.limitPieces(total * run.part / run.parts, total * (run.part + 1) / run.parts);
     }
     draw.drawArt(id);
     painter.restore();
     return !draw.stopped();
+}
+
+bool renderArt(const Document& document, ArtId id, QPainter& painter, int part, int parts,
+               std::function<bool()> stop) {
+    ArtRun run;
+    run.part = part;
+    run.parts = parts;
+    run.stop = std::move(stop);
+    return renderArt(document, id, painter, run);
 }
 
 Rect paintedBounds(const Document& document, ArtId id, bool* empty, BentOutlines* outlines) {

@@ -73,6 +73,19 @@ void renderDocument(const Document& document, QPainter& painter, BentOutlines* o
 bool renderArt(const Document& document, ArtId id, QPainter& painter, int part = 0, int parts = 1,
                std::function<bool()> stop = {});
 
+// renderArt with what all the runs of one picture share worked out once.
+struct ArtRun {
+    int part = 0;
+    int parts = 1;
+    long pieces = -1;  // countPieces of the art when known
+    // When the art is an envelope: the bounds of its contents, when known.
+    const Rect* contentsBounds = nullptr;
+    std::function<bool()> stop;
+};
+bool renderArt(const Document& document, ArtId id, QPainter& painter, const ArtRun& run);
+// How many painted pieces renderArt splits the art `id` into runs of.
+long countPieces(const Document& document, ArtId id);
+
 // The extent of what drawing `id` paints, in document points: fills, strokes at their width,
 // images' frames, as far as the clipping paths inside it let them show, bent by the envelopes
 // inside it (and by `id` itself when it is one).

@@ -125,6 +125,9 @@ struct Canvas::Unit {
     // is drawn.
     QImage flat;
     Rect flatBounds;
+    // How many pieces its exact picture is drawn in runs of; -1 until counted. Only a change
+    // of contents changes it, not a new mesh.
+    long pieces = -1;
 
     QImage exact;
     QTransform exactView;
@@ -139,7 +142,9 @@ struct Canvas::Batch {
         std::vector<ArtId> ids;
         bool envelope = false;
         bool wantFlat = false;
-        Rect flatBounds;
+        long pieces = -1;
+        bool knowsBounds = false;
+        Rect flatBounds;  // the contents' bounds, when known
         QSize flatSize;
         std::vector<QImage> parts;
         std::atomic<int> left{0};
@@ -250,6 +255,7 @@ bool Canvas::unitsMatch() const {
 
 void Canvas::documentChanged() {
     ++generation_;
+    snapshot_.reset();
     rebuildUnits();
     hasArea_ = false;
     hasPlainArea_ = false;
@@ -274,10 +280,14 @@ void Canvas::meshesChanged() {
         const Art* art = document_->art(unit->ids.front());
         const Art* meshArt = document_->art(art->meshArt);
         unit->mesh = meshArt ? meshArt->mesh : Mesh();
+        if (unit->hidden != art->hidden)
+            unit->pieces = -1;
         unit->hidden = art->hidden;
         if (unit->contents != art->contents) {
             unit->contents = art->contents;
             unit->flat = QImage();
+            unit->pieces = -1;
+            snapshot_.reset();
         }
         unit->version = nextVersion_++;
         changed = true;
@@ -465,6 +475,17 @@ void Canvas::drawExact(bool wait) {
                                       std::max(1, int(std::ceil(bounds.height() * pixels))));
             }
         }
+        if (unit.envelope) {
+            if (unit.pieces < 0)
+                unit.pieces = countPieces(*document_, unit.ids.front());
+            job->pieces = unit.pieces;
+            if (!unit.flat.isNull()) {
+                job->knowsBounds = true;
+                job->flatBounds = unit.flatBounds;
+            } else if (job->wantFlat) {
+                job->knowsBounds = true;
+            }
+        }
         const int parts =
             unit.envelope ? threads : std::clamp(static_cast<int>(unit.ids.size()), 1, threads);
         job->parts.resize(parts);
@@ -474,8 +495,7 @@ void Canvas::drawExact(bool wait) {
     }
     if (batch->jobs.empty())
         return;
-    // The workers draw from a copy: the document may change under them meanwhile.
-    batch->document = std::make_shared<const Document>(document_->state());
+    batch->document = snapshot();
     running_ = batch;
 
     QPointer<Canvas> self(this);
@@ -516,7 +536,13 @@ void Canvas::drawExact(bool wait) {
                     QPainter painter(&image);
                     painter.setTransform(batch->view);
                     if (job->envelope) {
-                        renderArt(*batch->document, job->ids.front(), painter, part, parts, stop);
+                        ArtRun run;
+                        run.part = part;
+                        run.parts = parts;
+                        run.pieces = job->pieces;
+                        run.contentsBounds = job->knowsBounds ? &job->flatBounds : nullptr;
+                        run.stop = stop;
+                        renderArt(*batch->document, job->ids.front(), painter, run);
                     } else {
                         const size_t n = job->ids.size();
                         for (size_t k = n * part / parts; k < n * (part + 1) / parts; ++k)
@@ -553,6 +579,34 @@ void Canvas::drawExact(bool wait) {
         lock.unlock();
         takeBatch(batch);
     }
+}
+
+std::shared_ptr<const Document> Canvas::snapshot() {
+    // Copying a large document costs more than a flat paint of it, so a change of meshes
+    // alone is written into the copy already made. The workers of a cancelled batch may
+    // still read it: they stop within a few paths, and are waited for. (Batches waiting to be
+    // taken hold it too, but never read it.)
+    pool_->waitForDone();
+    if (!snapshot_) {
+        snapshot_ = std::make_shared<Document>(document_->state());
+        return snapshot_;
+    }
+    for (const auto& unit : units_) {
+        if (!unit->envelope)
+            continue;
+        const Art* envelope = document_->art(unit->ids.front());
+        Art* copy = snapshot_->art(unit->ids.front());
+        if (!envelope || !copy) {
+            snapshot_ = std::make_shared<Document>(document_->state());
+            return snapshot_;
+        }
+        copy->hidden = envelope->hidden;
+        const Art* meshArt = document_->art(envelope->meshArt);
+        Art* meshCopy = snapshot_->art(envelope->meshArt);
+        if (meshArt && meshCopy)
+            meshCopy->mesh = meshArt->mesh;
+    }
+    return snapshot_;
 }
 
 void Canvas::takeBatch(const std::shared_ptr<Batch>& batch) {

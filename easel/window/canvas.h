@@ -115,6 +115,9 @@ private:
     // with `wait` returns when they are in.
     void drawExact(bool wait);
     void takeBatch(const std::shared_ptr<Batch>& batch);
+    // The copy of the document the workers draw from (the document may change under them),
+    // up to date.
+    std::shared_ptr<const Document> snapshot();
     void drawFrames(QPainter& painter, const QTransform& toWidget);
     // The unit's flat picture bent through its mesh into the frame, a band per thread.
     void warpInBands(const Unit& unit, const QTransform& toWidget);
@@ -125,6 +128,9 @@ private:
     // Bumped by every change that makes what the workers draw useless: they stop drawing.
     std::atomic<uint64_t> generation_{0};
     std::shared_ptr<Batch> running_;
+    // What the last batch drew from: the document as it was, or changed since in the meshes
+    // of the units' envelopes only. Null when it must be copied again.
+    std::shared_ptr<Document> snapshot_;
     std::unique_ptr<QThreadPool> pool_;
     std::unique_ptr<QThreadPool> previewPool_;
     QImage frame_;
