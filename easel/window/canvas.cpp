@@ -1,13 +1,10 @@
 #include "canvas.h"
 
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPathStroker>
 #include <QPointer>
 #include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <atomic>
