@@ -45,6 +45,7 @@ const QSet<QString>& presentationAttributes() {
                                         "lighting-color",
                                         "paint-order",
                                         "mix-blend-mode",
+                                        "isolation",
                                         "text-decoration",
                                         "font-variant",
                                         "dominant-baseline",
@@ -143,6 +144,15 @@ void collectStyleSheets(const Node& node, StyleSheet& sheet) {
         collectStyleSheets(*c, sheet);
 }
 
+namespace {
+
+bool isPaintServer(const Node* node) {
+    return node && (node->is("linearGradient") || node->is("radialGradient") ||
+                    node->is("pattern") || node->is("meshgradient") || node->is("hatch"));
+}
+
+}  // namespace
+
 Paint Reader::parsePaint(const QString& text, const Paint& inherited) {
     const QString t = text.trimmed();
     if (t == "inherit")
@@ -156,10 +166,10 @@ Paint Reader::parsePaint(const QString& text, const Paint& inherited) {
         const int close = t.indexOf(')') < 0 ? t.size() : t.indexOf(')');
         const QString ref = t.mid(4, close - 4).trimmed().remove('"').remove('\'');
         const QString fallback = t.mid(close + 1).trimmed();
-        if (ref.startsWith('#') && ids_.count(ref.mid(1)))
+        if (ref.startsWith('#') && isPaintServer(byId(ref)))
             return Paint{Paint::Server, {}, ref.mid(1)};
-        // A missing server paints the fallback, which may only be none or a colour; else
-        // nothing.
+        // A missing server, or an element that is none, paints the fallback, which may only be
+        // none or a colour; else nothing.
         if (fallback.isEmpty() || fallback.startsWith("url(") || fallback == "inherit")
             return Paint{};
         return parsePaint(fallback, Paint{});

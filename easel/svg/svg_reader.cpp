@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "blend_mode.h"
 #include "bounded_read.h"
 #include "svg.h"
 #include "svg_limits.h"
@@ -243,6 +244,30 @@ ArtId Reader::clipByProperty(const Node& node, ArtId made, bool isGroup, const Q
     return made;
 }
 
+// mix-blend-mode and isolation: the art is drawn as a layer that mixes with what lies below
+// it, or in which its members mix only with each other.
+ArtId Reader::blendByProperty(const Node& node, ArtId made, bool isGroup) {
+    const QString mode = node.prop("mix-blend-mode").trimmed().toLower();
+    const bool isolate = node.prop("isolation").trimmed().toLower() == "isolate";
+    bool blends = !mode.isEmpty() && mode != "normal";
+    if (blends && !compositionMode(mode)) {
+        warn(node, isBlendMode(mode)
+                       ? QString("mix-blend-mode \"%1\" is not drawn; the art is drawn unblended")
+                             .arg(mode)
+                       : QString("mix-blend-mode \"%1\" is no blend mode; ignored").arg(mode));
+        blends = false;
+    }
+    if (!blends && !isolate)
+        return made;
+    if (!isGroup || doc_.art(made)->type != ArtType::Group)
+        made = wrapInGroup(made);
+    Art* group = doc_.art(made);
+    if (blends)
+        group->blend = mode;
+    group->isolated = isolate;
+    return made;
+}
+
 void Reader::readElement(const Node& node, const Context& ctx, ArtId container) {
     if (node.ns == kSvgNs && (node.name.startsWith("animate") || node.name == "set")) {
         warn(node, "animation is not played; the drawing shows its first moment");
@@ -261,10 +286,10 @@ void Reader::readElement(const Node& node, const Context& ctx, ArtId container) 
     ArtId made = kNoArt;
     bool isGroup = false;
     if (needsLibrsvg(node, inner.style))
-        made = makeKept(node, ctx, QString());
+        made = makeKept(node, inner, QString());
     else if (!isKnownKind(node))
         made =
-            makeKept(node, ctx,
+            makeKept(node, inner,
                      QString("<%1> is kept as it is and drawn as librsvg draws it").arg(node.name));
     else
         made = makeOwn(node, inner, &isGroup);
@@ -273,6 +298,7 @@ void Reader::readElement(const Node& node, const Context& ctx, ArtId container) 
     Art* art = doc_.art(made);
     if (isGroup && art->type == ArtType::Group && inner.style.opacity < 1)
         art->opacity = inner.style.opacity;
+    made = blendByProperty(node, made, isGroup);
     made = clipByProperty(node, made, isGroup, inner.ctm);
     doc_.attach(made, container);
 }

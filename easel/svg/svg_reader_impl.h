@@ -243,6 +243,7 @@ private:
     ArtId makeFadingShape(const Node& node, const Context& inner, bool* isGroup);
     ArtId makeFadingImage(const Node& node, const Context& inner, bool* isGroup);
     ArtId clipByProperty(const Node& node, ArtId made, bool isGroup, const QTransform& ctm);
+    ArtId blendByProperty(const Node& node, ArtId made, bool isGroup);
     ArtId readUse(const Node& node, const Context& inner);
     // The elements reading `node` makes, with every <use> and clip path expanded, counted
     // before any is made; at most kMaxElements + 1.
