@@ -2,6 +2,9 @@
 
 #include "kept_art.h"
 
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -14,6 +17,75 @@ QString number(double v) {
     return QString::number(v, 'g', 12);
 }
 
+// The drop shadow primitive written as the primitives it stands for, which librsvg draws
+// (some versions draw nothing at all for feDropShadow, so the art under it vanished). An
+// identity offset names the shadow's input, whatever it is, so the merge can name it again.
+void writeDropShadow(QXmlStreamWriter& out, const QXmlStreamAttributes& a, int n) {
+    const QString in = QString("easel-shadow-in-%1").arg(n);
+    const QString blur = QString("easel-shadow-%1").arg(n);
+    auto value = [&](const char* name, const char* fallback) {
+        return a.hasAttribute(name) ? a.value(name).toString() : QString(fallback);
+    };
+    const QString style = a.value("style").toString();
+    out.writeStartElement("feOffset");
+    if (a.hasAttribute("in"))
+        out.writeAttribute("in", a.value("in").toString());
+    out.writeAttribute("result", in);
+    out.writeEndElement();
+    out.writeStartElement("feGaussianBlur");
+    out.writeAttribute("in", in);
+    out.writeAttribute("stdDeviation", value("stdDeviation", "2"));
+    out.writeEndElement();
+    out.writeStartElement("feOffset");
+    out.writeAttribute("dx", value("dx", "2"));
+    out.writeAttribute("dy", value("dy", "2"));
+    out.writeAttribute("result", blur);
+    out.writeEndElement();
+    out.writeStartElement("feFlood");
+    for (const char* name : {"flood-color", "flood-opacity", "style"})
+        if (a.hasAttribute(name))
+            out.writeAttribute(name, a.value(name).toString());
+    if (style.isEmpty() && !a.hasAttribute("flood-color"))
+        out.writeAttribute("flood-color", "black");
+    out.writeEndElement();
+    out.writeStartElement("feComposite");
+    out.writeAttribute("in2", blur);
+    out.writeAttribute("operator", "in");
+    out.writeEndElement();
+    out.writeStartElement("feMerge");
+    for (const char* name : {"x", "y", "width", "height", "result"})
+        if (a.hasAttribute(name))
+            out.writeAttribute(name, a.value(name).toString());
+    out.writeEmptyElement("feMergeNode");
+    out.writeEmptyElement("feMergeNode");
+    out.writeAttribute("in", in);
+    out.writeEndElement();
+}
+
+// The element's text with every feDropShadow written out; text that does not read as XML is
+// given back as it is, for librsvg to refuse.
+QString expandDropShadows(const QString& xml) {
+    if (!xml.contains(QLatin1String("feDropShadow")))
+        return xml;
+    QString expanded;
+    QXmlStreamReader in(xml);
+    QXmlStreamWriter out(&expanded);
+    int shadows = 0;
+    while (!in.atEnd()) {
+        in.readNext();
+        if (in.isStartDocument() || in.isEndDocument())
+            continue;
+        if (in.isStartElement() && in.name() == QLatin1String("feDropShadow") &&
+            in.namespaceUri() == QLatin1String("http://www.w3.org/2000/svg")) {
+            writeDropShadow(out, in.attributes(), shadows++);
+            in.skipCurrentElement();
+            continue;
+        }
+        out.writeCurrentToken(in);
+    }
+    return in.hasError() ? xml : expanded;
+}
+
 QByteArray wrap(const QString& source, const QString& defs, const QString& rootAttributes,
                 const QTransform& t) {
     const QString matrix = QString("matrix(%1 %2 %3 %4 %5 %6)")
@@ -23,7 +95,7 @@ QByteArray wrap(const QString& source, const QString& defs, const QString& rootA
                "<svg xmlns=\"http://www.w3.org/2000/svg\" "
                "xmlns:xlink=\"http://www.w3.org/1999/xlink\" %1>%2"
                "<g id=\"easel-kept\" transform=\"%3\">%4</g></svg>")
-        .arg(rootAttributes, defs, matrix, source)
+        .arg(rootAttributes, expandDropShadows(defs), matrix, expandDropShadows(source))
         .toUtf8();
 }
 

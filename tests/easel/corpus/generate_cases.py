@@ -9,8 +9,11 @@ leaves other files alone.
 Malformed input (bad path data, a <use> that refers to itself) is left out: librsvg draws what
 it can of it, while Easel refuses such a file with a message, which its own tests check. So
 is what Debian's librsvg 2.54 plainly draws wrong, as Inkscape's drawing of the same case
-shows: per-glyph x, y and rotate lists on <text> (it sets the glyphs as one run), <textPath>
-and <feDropShadow> (it draws nothing).
+shows: per-glyph x, y and rotate lists on <text> (it sets the glyphs as one run) and
+<textPath>. Where a case is worth keeping although librsvg draws it wrong (<feDropShadow>, of
+which it draws nothing; a url(#) paint, whose fallback it ignores), `expected()` writes the
+same picture by hand in terms librsvg draws right, as cases/<area>/assets/<name>.expected.svg,
+and make_references draws the reference from that.
 
 Every case is 200 x 200 user units drawn at 200 x 200 pixels on a transparent background, with
 features large enough that a missing one is plainly visible (a few hundred pixels at least),
@@ -28,6 +31,12 @@ HEAD = ('<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/
         ' width="{w}" height="{h}" viewBox="{vb}">\n')
 
 cases = {}
+
+
+def expected(area, name, body, w=200, h=200):
+    """The hand-made expected picture of case area/name, for a case librsvg draws wrong."""
+    key = f"{area}/assets/{name}.expected"
+    cases[key] = f'<?xml version="1.0" encoding="UTF-8"?>\n{HEAD.format(w=w, h=h, vb=f"0 0 {w} {h}")}{body.strip()}\n</svg>\n'
 
 
 def case(area, name, body, w=200, h=200, vb=None, head=None):
@@ -149,6 +158,7 @@ for name, paint in (("missing-ref", "url(#nothing)"), ("missing-ref-fallback", "
                     ("not-a-server-fallback", "url(#r) #c33"), ("not-a-server", "url(#r)"),
                     ("quoted-url", "url('#g') #c33"), ("unclosed-colour", "rgb(200, 60, 20")):
     case(P, f"paint-{name}", PGRAD + f'<g fill="#888"><rect x="20" y="20" width="160" height="160" fill="{paint}" stroke="#036" stroke-width="8"/></g>')
+expected(P, "paint-empty-fragment-fallback", PGRAD + '<g fill="#888"><rect x="20" y="20" width="160" height="160" fill="#36c" stroke="#036" stroke-width="8"/></g>')
 case(P, "paint-missing-ref-in-style", PGRAD + '<rect x="20" y="20" width="160" height="160" style="fill:url(#nothing) #c33;stroke:url(#nothing);stroke-width:8"/>')
 
 MARK = ('<defs><marker id="m" markerWidth="8" markerHeight="8" refX="4" refY="4" markerUnits="strokeWidth"{o}>'
@@ -574,6 +584,15 @@ filt("turbulence-under-art", '<feTurbulence type="fractalNoise" baseFrequency="0
 filt("turbulence-on-scaled-group", '<feTurbulence baseFrequency="0.1" numOctaves="1" seed="1" result="t"/>'
      '<feDisplacementMap in="SourceGraphic" in2="t" scale="6" xChannelSelector="R" yChannelSelector="G"/>',
      f'<g transform="translate(10 10) scale(3)" filter="url(#f)">{PAIR}</g>')
+# feDropShadow, expected as the primitives it stands for.
+SHADOW_AS_PRIMITIVES = ('<feGaussianBlur stdDeviation="4"/><feOffset dx="8" dy="10" result="o"/>'
+                        '<feFlood flood-color="#c33" flood-opacity="0.7"/><feComposite in2="o" operator="in"/>'
+                        '<feMerge><feMergeNode/><feMergeNode in="SourceGraphic"/></feMerge>')
+for name, body in (("drop-shadow-primitive", None),
+                   ("drop-shadow-primitive-on-scaled-group", f'<g transform="translate(10 10) scale(2)" filter="url(#f)">{PAIR}</g>')):
+    filt(name, '<feDropShadow dx="8" dy="10" stdDeviation="4" flood-color="#c33" flood-opacity="0.7"/>', body)
+    shown = body or '<rect x="50" y="50" width="100" height="100" fill="#36c" filter="url(#f)"/>'
+    expected(F, name, f'<defs><filter id="f">{SHADOW_AS_PRIMITIVES}</filter></defs>{shown}')
 filt("missing-filter", '', '<rect x="50" y="50" width="100" height="100" fill="#36c" filter="url(#nothing)"/>')
 
 
