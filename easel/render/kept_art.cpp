@@ -2,6 +2,7 @@
 
 #include "kept_art.h"
 
+#include <QPainter>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -109,6 +110,12 @@ bool readable(const QString& source, const QString& defs, QString* error) {
 }
 
 // Draws the element as drawKept does; *read (when given) says whether librsvg could read it.
+// librsvg filters only what lies inside the picture it draws into: art that an offset moves
+// into the picture, or a blur spreads into it, from outside would be cut off. The element is
+// drawn into a picture larger by half its size on each side (while that stays small enough)
+// and cut out of it.
+constexpr double kMarginPictureLimit = 64e6;
+
 bool draw(const QString& source, const QString& defs, const QTransform& toPixels, QImage* image,
           bool* read) {
     if (image->isNull())
@@ -116,16 +123,28 @@ bool draw(const QString& source, const QString& defs, const QTransform& toPixels
     if (image->format() != QImage::Format_ARGB32_Premultiplied)
         *image = image->convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int w = image->width(), h = image->height();
-    const Handle handle = open(
-        wrap(source, defs,
-             QString("width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\"").arg(w).arg(h), toPixels),
-        nullptr);
+    const bool roomy = 4.0 * w * h <= kMarginPictureLimit;
+    const int mx = roomy ? w / 2 : 0, my = roomy ? h / 2 : 0;
+    const Handle handle = open(wrap(source, defs,
+                                    QString("width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\"")
+                                        .arg(w + 2 * mx)
+                                        .arg(h + 2 * my),
+                                    toPixels * QTransform::fromTranslate(mx, my)),
+                               nullptr);
     if (!handle) {
         if (read)
             *read = false;
         return false;
     }
-    return rsvg::draw(handle.get(), image);
+    if (!roomy)
+        return rsvg::draw(handle.get(), image);
+    QImage whole(w + 2 * mx, h + 2 * my, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    if (!rsvg::draw(handle.get(), &whole))
+        return false;
+    QPainter painter(image);
+    painter.drawImage(QPoint(0, 0), whole, QRect(mx, my, w, h));
+    return true;
 }
 
 }  // namespace
