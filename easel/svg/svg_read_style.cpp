@@ -129,6 +129,13 @@ void cascade(Node& node, const StyleSheet& sheet, StyleSheet::Session& session) 
             node.decl.emplace("font-family", m.captured(3));
         }
     }
+    // The marker shorthand (a property only, never an attribute) sets the three markers that
+    // the element does not set itself.
+    if (const auto marker = node.decl.find("marker"); marker != node.decl.end()) {
+        const QString value = marker->second;
+        for (const char* m : {"marker-start", "marker-mid", "marker-end"})
+            node.decl.emplace(m, value);
+    }
     for (auto& c : node.children)
         cascade(*c, sheet, session);
 }
