@@ -92,6 +92,20 @@ const QSet<QString>& inheritedProperties() {
     return names;
 }
 
+namespace {
+
+// A style declaration of a paint that cannot be read is dropped, as CSS drops any invalid
+// declaration: what it would have overridden (a presentation attribute, say) stays.
+bool readablePaint(const CssDeclaration& d) {
+    if (d.property != QLatin1String("fill") && d.property != QLatin1String("stroke"))
+        return true;
+    const QString v = d.value.trimmed();
+    return v == "none" || v == "inherit" || v.compare("currentColor", Qt::CaseInsensitive) == 0 ||
+           v.startsWith("url(") || parseColor(v).has_value();
+}
+
+}  // namespace
+
 // The cascade for every element: presentation attributes, then the style sheets' rules by
 // selector weight and order, then style="", then !important rules.
 void cascade(Node& node, const StyleSheet& sheet, StyleSheet::Session& session) {
@@ -103,7 +117,7 @@ void cascade(Node& node, const StyleSheet& sheet, StyleSheet::Session& session) 
     const std::vector<CssDeclaration> inline_ = parseDeclarations(node.attr("style"));
     auto apply = [&](const std::vector<CssDeclaration>& list, bool important) {
         for (const CssDeclaration& d : list)
-            if (d.important == important)
+            if (d.important == important && readablePaint(d))
                 node.decl[d.property] = d.value;
     };
     apply(rules, false);

@@ -11,7 +11,8 @@ it can of it, while Easel refuses such a file with a message, which its own test
 is what Debian's librsvg 2.54 plainly draws wrong, as Inkscape's drawing of the same case
 shows: per-glyph x, y and rotate lists on <text> (it sets the glyphs as one run) and
 <textPath>. Where a case is worth keeping although librsvg draws it wrong (<feDropShadow>, of
-which it draws nothing; a url(#) paint, whose fallback it ignores), `expected()` writes the
+which it draws nothing; a url(#) paint, whose fallback it ignores; a property name in capitals,
+which it ignores), `expected()` writes the
 same picture by hand in terms librsvg draws right, as cases/<area>/assets/<name>.expected.svg,
 and make_references draws the reference from that.
 
@@ -388,6 +389,8 @@ css("nth-child", "rect:nth-child(2n) { fill: #0a0; } rect { fill: #36c; }", ''.j
 css("attribute-prefix", '[id^="pre"] { fill: #c3c; } rect { fill: #36c; }', '<rect id="prefix-a" x="20" y="20" width="70" height="160"/><rect id="other" x="110" y="20" width="70" height="160"/>')
 css("important-beats-important-order", ".a { fill: #f00 !important; } .b { fill: #0a0 !important; }", '<rect class="a b" x="20" y="20" width="160" height="160"/>')
 css("case-insensitive-property", ".a { FILL: #0a0; }", '<rect class="a" x="20" y="20" width="160" height="160" fill="#f00"/>')
+# CSS's property names are case-insensitive; librsvg 2.54 (and Inkscape) take FILL for no property.
+expected(T, "css-case-insensitive-property", '<rect x="20" y="20" width="160" height="160" fill="#0a0"/>')
 css("invalid-declaration-skipped", ".a { fill: #0a0; stroke: notacolour; stroke-width: 10 }", '<rect class="a" x="20" y="20" width="160" height="160" stroke="#036"/>')
 css("cdata", "<![CDATA[ .a { fill: #c33; stroke: #036; stroke-width: 10 } ]]>", '<circle class="a" cx="100" cy="100" r="60"/>')
 css("comments", "/* a */ .a { /* b */ fill: #3a3; } /* .a { fill: red } */", '<circle class="a" cx="100" cy="100" r="60"/>')
