@@ -151,9 +151,46 @@ bool Reader::needsLibrsvg(const Node& node, const Style& style) const {
     return shape && style.markers && !node.is("rect") && !node.is("circle") && !node.is("ellipse");
 }
 
+namespace {
+
+// Whether paint-order (inherited) has the stroke painted before the fill.
+bool strokeBeforeFill(const Node& node) {
+    for (const Node* n = &node; n; n = n->parent) {
+        const auto it = n->decl.find("paint-order");
+        if (it == n->decl.end() || it->second.trimmed() == "inherit")
+            continue;
+        const QStringList order = it->second.simplified().split(' ');
+        const int stroke = order.indexOf("stroke"), fill = order.indexOf("fill");
+        return stroke >= 0 && (fill < 0 || stroke < fill);
+    }
+    return false;
+}
+
+}  // namespace
+
+// A shape whose stroke is painted before its fill: two arts, the stroke alone under the fill
+// alone, in a group of their own (*isGroup) that fades as one.
+ArtId Reader::makeStrokeFirstShape(const Node& node, const Context& inner, bool* isGroup) {
+    Style under = inner.style, over = inner.style;
+    under.fill = Paint{};
+    over.stroke = Paint{};
+    under.opacity = over.opacity = 1;
+    const ArtId stroke = makeShape(node, under, inner.ctm);
+    const ArtId fill = makeShape(node, over, inner.ctm);
+    if (stroke == kNoArt || fill == kNoArt)
+        return stroke == kNoArt ? fill : stroke;
+    const ArtId group = wrapInGroup(stroke);
+    doc_.attach(fill, group);
+    *isGroup = true;
+    return group;
+}
+
 // A shape's art. Its opacity goes into its paints' unless fill and stroke overlap, where the shape
 // fades as one, in a group of its own (*isGroup).
 ArtId Reader::makeFadingShape(const Node& node, const Context& inner, bool* isGroup) {
+    if (inner.style.fill.kind != Paint::None && inner.style.stroke.kind != Paint::None &&
+        strokeBeforeFill(node))
+        return makeStrokeFirstShape(node, inner, isGroup);
     const bool both = inner.style.fill.kind != Paint::None &&
                       inner.style.stroke.kind != Paint::None && inner.style.opacity < 1;
     Style own = inner.style;

@@ -241,6 +241,7 @@ private:
     bool needsLibrsvg(const Node& node, const Style& style) const;
     ArtId makeOwn(const Node& node, const Context& inner, bool* isGroup);
     ArtId makeFadingShape(const Node& node, const Context& inner, bool* isGroup);
+    ArtId makeStrokeFirstShape(const Node& node, const Context& inner, bool* isGroup);
     ArtId makeFadingImage(const Node& node, const Context& inner, bool* isGroup);
     ArtId clipByProperty(const Node& node, ArtId made, bool isGroup, const QTransform& ctm);
     ArtId blendByProperty(const Node& node, ArtId made, bool isGroup);
