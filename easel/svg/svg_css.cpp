@@ -166,9 +166,7 @@ ElementTest functionTest(const QString& name, const QString& argument, bool* isI
         if (!readStep(argument, &a, &b))
             return nullptr;
         return [a, b](const CssElement& e) {
-            int index = 1;
-            for (const CssElement* p = e.previousSibling(); p; p = p->previousSibling())
-                ++index;
+            const int index = e.siblingIndex();
             if (a == 0)
                 return index == b;
             return (index - b) % a == 0 && (index - b) / a >= 0;

@@ -54,6 +54,7 @@ struct Node : CssElement {
     qint64 line = 0;
     Node* parent = nullptr;
     Node* previous = nullptr;
+    int index = 1;  // among its siblings, 1 for the first
     std::vector<std::unique_ptr<Node>> children;
     // Character data, each piece with the number of child elements before it.
     std::vector<std::pair<int, QString>> texts;
@@ -86,6 +87,7 @@ struct Node : CssElement {
     bool hasAttribute(const QString& n) const override { return has(n); }
     const CssElement* parentElement() const override { return parent; }
     const CssElement* previousSibling() const override { return previous; }
+    int siblingIndex() const override { return index; }
 };
 
 struct ReadError {
