@@ -8,6 +8,7 @@
 
 #include "app_update_checker_bridge.h"
 #include "command_line.h"
+#include "cup_library.h"
 #include "envelope.h"
 #include "label_dimensions.h"
 #include "logger.h"
@@ -137,6 +138,41 @@ void AppController::setAlignment(int value) {
         emit alignmentChanged();
         sendParameters();
     }
+}
+
+void AppController::setDiameters(double top, double bottom) {
+    if (top == diameterTop_ && bottom == diameterBottom_) {
+        return;
+    }
+    const bool topChanged = top != diameterTop_;
+    const bool bottomChanged = bottom != diameterBottom_;
+    diameterTop_ = top;
+    diameterBottom_ = bottom;
+    if (topChanged) {
+        emit diameterTopChanged();
+    }
+    if (bottomChanged) {
+        emit diameterBottomChanged();
+    }
+    sendParameters();
+}
+
+CupChooser* AppController::cups() {
+    if (!cups_) {
+        const cups::CupLibrary library = cups::loadCupLibrary(
+            cups::shippedCupFile(QCoreApplication::applicationDirPath()), cups::userCupFile());
+        for (const QString& problem : library.problems) {
+            toolbox::logstream(toolbox::log_level::warning)
+                << "Cup sizes: " << problem.toStdString();
+        }
+        cups_ = std::make_unique<CupChooser>(library.cups);
+        connect(cups_.get(), &CupChooser::chosen, this, &AppController::setDiameters);
+        const auto follow = [this] { cups_->showDiameters(diameterTop_, diameterBottom_); };
+        connect(this, &AppController::diameterTopChanged, cups_.get(), follow);
+        connect(this, &AppController::diameterBottomChanged, cups_.get(), follow);
+        follow();
+    }
+    return cups_.get();
 }
 
 void AppController::quit() {

@@ -17,6 +17,7 @@
 #include <QVariantMap>
 
 #include "about_presenter.h"
+#include "cup_chooser.h"
 #include "host_watch.h"
 #include "main_window.h"
 #include "plugins_installer.h"
@@ -50,6 +51,8 @@ class AppController : public QObject {
     Q_PROPERTY(QString error READ error NOTIFY statusChanged)
     // The label's sector for the status rows (see label_dimensions.h), in points.
     Q_PROPERTY(QVariantMap dimensions READ dimensions NOTIFY statusChanged)
+    // The "Cup" list beside the diameters (cup_chooser.h), made on the first read.
+    Q_PROPERTY(CupChooser* cups READ cups CONSTANT)
 
 public:
     // The controller of the process, created on the first call: in RunMode::Plugin that
@@ -102,6 +105,12 @@ public:
     void setDiameterTop(double value);
     void setDiameterBottom(double value);
     void setAlignment(int value);
+    // Both diameters at once, as a cup of the "Cup" list gives them: one request for the two.
+    void setDiameters(double top, double bottom);
+
+    // The cup sizes shipped beside the program and the user's own (cups/cup_library.h); a
+    // file with problems is left out, with a warning in the log.
+    CupChooser* cups();
 
 signals:
     void infoChanged();
@@ -135,6 +144,7 @@ private:
     std::shared_ptr<Settings> settings_;
     std::shared_ptr<AboutPresenter> about_;
     std::shared_ptr<PluginsInstaller> pluginsInstaller_;
+    std::unique_ptr<CupChooser> cups_;
     std::shared_ptr<fxpipe::IServerConnection> connection_;
     // Goes before the connection whose pipe it watches.
     std::unique_ptr<HostWatch> hostWatch_;

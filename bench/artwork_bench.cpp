@@ -1,8 +1,9 @@
 // Bending real artwork: N paths (one in ten filled with a gradient), one text line per hundred
 // paths and one photo, in an envelope laid onto a cone by the plug-in's own code, bent as the
 // SVG writer bends it (paths and text as vectors, gradients and the photo as pictures through
-// the mesh). Each N is timed interleaved with the same N of solid paths alone, the warp Easel
-// had before; "ratio" is the artwork's time over that. Run with increasing N to see the time
+// the mesh), and the writing of it all as SVG, which signs the envelope as it writes and
+// reads nothing back. Each N is timed interleaved with the same N of solid paths alone, the warp
+// Easel had before; "ratio" is the artwork's time over that. Run with increasing N to see the time
 // per path stay flat (linear growth).
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,10 @@
-// A 1000 x 1000 picture of the sample cup's label on its container, from the flat picture
-// painted once, against one flat paint of the same label at that size: the counter `ratio`
-// says how many flat paints one turn of the cup costs.
+// A 1000 x 1000 picture of the sample cup's label on its container as --mockup makes it (the
+// flat label painted at the resolution the view needs, the view, the PNG encoding), against
+// one flat paint of the same label at that size: the counter `ratio` says how many flat
+// paints one picture on the cup costs.
 #include <benchmark/benchmark.h>
+
+#include <QBuffer>
 
 #include <stdexcept>
 
@@ -41,18 +44,32 @@ struct SampleLabel {
     }
 };
 
+// What --mockup does for one view: the flat label painted at the resolution the view needs,
+// the view ray cast from it, and the picture encoded as PNG.
+long mockupAsWritten(const SampleLabel& sample, const easel::MockupView& view, const QSize& size,
+                     double resolution) {
+    const std::optional<easel::FlatLabel> flat =
+        easel::makeFlatLabel(sample.doc, sample.envelope, resolution);
+    if (!flat)
+        throw std::runtime_error("the sample label could not be painted");
+    const QImage picture = easel::renderMockup(*flat, view, size);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return png.size();
+}
+
 void BM_mockupOverFlatPaint(benchmark::State& state) {
     const SampleLabel sample;
     const QSize size(1000, 1000);
-    // The flat picture a 1000 x 1000 mock-up samples, made once as the window's cache does.
-    const std::optional<easel::FlatLabel> flat =
+    const std::optional<easel::FlatLabel> probe =
         easel::makeFlatLabel(sample.doc, sample.envelope, 1);
-    if (!flat) {
+    if (!probe) {
         state.SkipWithError("the sample label has no cone");
         return;
     }
-    const std::optional<easel::FlatLabel> cached = easel::makeFlatLabel(
-        sample.doc, sample.envelope, easel::flatResolutionFor(flat->cup, size));
+    const double resolution = easel::flatResolutionFor(probe->cup, size);
     // One flat paint of the label, 1000 pixels across its longer side.
     bool empty = false;
     const easel::Rect bent = easel::paintedBounds(sample.doc, sample.envelope, &empty);
@@ -62,7 +79,7 @@ void BM_mockupOverFlatPaint(benchmark::State& state) {
     tessaly::bench::interleavedRatio(
         state, "mockup_ns",
         [&](int) { sum += easel::renderImage(sample.doc, bent, dpi, Qt::transparent).width(); },
-        [&](int) { sum += easel::renderMockup(*cached, view, size).width(); }, 2);
+        [&](int) { sum += mockupAsWritten(sample, view, size, resolution); }, 2);
     benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_mockupOverFlatPaint)->Unit(benchmark::kMillisecond);

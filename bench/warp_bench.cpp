@@ -1,5 +1,8 @@
-// Bending one envelope's contents, as Easel does for every redraw of the live preview: 10,000
-// cubic segments through the 16 x 8 mesh of a cone. Reports segments per second.
+// Bending one envelope's contents as exact vectors: 10,000 cubic segments through the mesh of
+// a cone. This is the work of every batch job's output (SVG, PNG, PDF) and of the window's
+// exact picture after each change of a mesh, which is drawn on worker threads; what the
+// window shows first meanwhile is a flat picture bent through the new mesh
+// (bench/preview_bench.cpp), not this. Reports segments per second.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

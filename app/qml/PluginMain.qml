@@ -66,12 +66,28 @@ Item {
                 }
             }
 
-            Label {
+            ColumnLayout {
                 Layout.preferredWidth: 200
                 Layout.alignment: Qt.AlignTop | Qt.AlignLeft
-                text: "Label Parameters"
-                color: "white"
-                font.bold: true
+                spacing: 16
+
+                Label {
+                    text: "Label Parameters"
+                    color: "white"
+                    font.bold: true
+                }
+
+                // A named cup size fills both diameters in; typing a diameter shows which cup
+                // the pair is, or "Custom". It sits under the title, beside the diameters, so
+                // that the page keeps its height.
+                ComboBox {
+                    objectName: "cup"
+                    Layout.preferredWidth: 184
+                    model: app.cups.names
+                    displayText: "Cup: " + currentText
+                    syncSource: app.cups
+                    syncProperty: "current"
+                }
             }
 
             ColumnLayout {

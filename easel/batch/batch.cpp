@@ -24,6 +24,7 @@
 #include "registry_stand_in.h"
 #include "release_step.h"
 #include "renderer.h"
+#include "sheet_step.h"
 #include "stdout_capture.h"
 #include "svg.h"
 #include "units.h"
@@ -113,9 +114,10 @@ ArtId topLevelArt(const Document& document, ArtId id) {
     }
 }
 
-}  // namespace
-
-QString usageText() {
+// The help without the paragraphs that options in files of their own say (%1: cup sizes,
+// %2: sheets).
+QString usageTemplate() {
+    // clang-format off
     return QStringLiteral(
         // One line a form, each starting with the program's name: help2man makes the manual's
         // synopsis of them (packaging/CMakeLists.txt).
@@ -123,7 +125,7 @@ QString usageText() {
         "  or:  easel --batch INPUT.svg --select NAME ... --release -o FILE.svg\n"
         "  or:  easel --template --top LENGTH --bottom LENGTH --height LENGTH -o FILE [OPTION]...\n"
         "  or:  easel [FILE.svg]\n"
-        "  or:  easel --help | --version\n"
+        "  or:  easel --help | --version | --list-cups\n"
         "\n"
         "Easel is the stand-in host editor for the Tessaly plug-in. With --batch it needs no\n"
         "display: it opens INPUT.svg, loads the plug-ins of the Plug-ins folder beside it,\n"
@@ -192,7 +194,8 @@ QString usageText() {
         "  --icc FILE       the press's CMYK output profile (default: Ghostscript's\n"
         "                   default_cmyk.icc); implies --color cmyk\n"
         "  --pdfx           write PDF/X-4 (implies --color cmyk; refused with --color rgb)\n"
-        "\n"
+        ) + seamHelpText() + QStringLiteral(
+        "\n%2\n"
         "--template writes an empty artboard that a job on the same cup bends to fit it\n"
         "exactly: as high as the cup's side and as wide as the fitted circumference.\n"
         "  --height LENGTH  the cup's height, measured straight up beside it\n"
@@ -200,6 +203,8 @@ QString usageText() {
         "  --bleed LENGTH   add bleed guides this far outside the artboard\n"
         "Lengths without a unit are in the document's unit (for --template, the unit of\n"
         "--height).\n"
+        "\n"
+        "%1"
         "\n"
         "Standard output carries JSON lines only; messages go to standard error. After a job\n"
         "come the sector's dimensions (when a label was made), then the application's last\n"
@@ -220,6 +225,13 @@ QString usageText() {
         "\n"
         "EASEL_MAJOR_VERSION plays another release of the host (default 25, the 2021 release).\n"
         "Without --batch, 'easel [FILE.svg]' opens Easel's window with the drawing.\n");
+    // clang-format on
+}
+
+}  // namespace
+
+QString usageText() {
+    return usageTemplate().arg(cupHelpText(), sheetHelpText());
 }
 
 bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QString* error) {
@@ -360,11 +372,30 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
             if (!ok || !std::isfinite(b.dpi) || b.dpi < 1 || b.dpi > 9600)
                 return fail(QString("--dpi takes a resolution from 1 to 9600, not '%1'").arg(text));
             dpiGiven = true;
+        } else if (isSeamOption(arg)) {
+            QString text;
+            if (!value(&text))
+                return fail(arg + " needs a length, e.g. 10mm");
+            if (!parseSeamOption(arg, text, &b.seam, error))
+                return false;
         } else if (isMockupOption(arg)) {
             QString text;
             if (!value(&text))
                 return fail(QString("%1 needs a value (see 'easel --help')").arg(arg));
             if (!parseMockupOption(arg, text, &b.mockup, error))
+                return false;
+        } else if (isCupOption(arg)) {
+            QString text;
+            if (cupOptionTakesValue(arg) ? !value(&text) : !flag())
+                return fail(arg + (cupOptionTakesValue(arg) ? " needs cup names, such as 8oz,12oz"
+                                                            : " takes no value"));
+            if (!parseCupOption(arg, text, &b.cups, error))
+                return false;
+        } else if (isSheetOption(arg)) {
+            QString text;
+            if (!value(&text))
+                return fail(QString("%1 needs a value (see 'easel --help')").arg(arg));
+            if (!parseSheetOption(arg, text, &b.sheet, error))
                 return false;
         } else if (arg.startsWith('-') && arg.size() > 1) {
             return fail(QString("unknown option '%1'").arg(arguments[k]));
@@ -375,6 +406,13 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
 
     if (help) {
         result.mode = EaselArguments::Mode::Help;
+        *parsed = result;
+        return true;
+    }
+    if (!checkCupOptions(b, arguments.size(), makeTemplate, batch, error))
+        return false;
+    if (b.cups.list) {
+        result.mode = EaselArguments::Mode::ListCups;
         *parsed = result;
         return true;
     }
@@ -400,12 +438,14 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
             return fail(
                 "--template makes a new document: it takes no input, --batch, --select "
                 "or --artboard");
-        if (b.top.isEmpty() || b.bottom.isEmpty() || b.height.isEmpty())
-            return fail("--template needs the cup's --top, --bottom and --height");
+        if (b.cups.names.isEmpty() && (b.top.isEmpty() || b.bottom.isEmpty() || b.height.isEmpty()))
+            return fail("--template needs the cup's --top, --bottom and --height, or --cup NAME");
         if (!b.mockup.file.isEmpty())
             return fail("--mockup pictures a job's label: it belongs to --batch");
         if (!b.preflight.isEmpty())
             return fail("--preflight checks a job's label: it belongs to --batch");
+        if (!b.sheet.size.isEmpty() || !b.sheet.firstOption.isEmpty())
+            return fail("--sheet lays out a job's label: it belongs to --batch");
         return outputChecked("the template");
     }
     if (!b.height.isEmpty() || !b.gap.isEmpty())
@@ -430,7 +470,7 @@ bool parseArguments(const QStringList& arguments, EaselArguments* parsed, QStrin
                                : "choose the artwork: --select NAME or --artboard [N]");
     if (b.release && !checkReleaseOptions(b, error))
         return false;
-    if (!checkMockupOptions(b.mockup, error))
+    if (!checkMockupOptions(b.mockup, error) || !checkSheetOptions(b.sheet, b.release, error))
         return false;
     if (!b.mockup.file.isEmpty() &&
         QFileInfo(b.mockup.file).absoluteFilePath() == QFileInfo(b.output).absoluteFilePath())
@@ -503,17 +543,24 @@ int finishJob(Document& document, ArtId label, const BatchOptions& options,
     };
     Rect labelExtent;
     std::optional<PrintBoxes> boxes;
+    // A picture's paths are bent once: measured for its size, then drawn as measured.
+    BentOutlines outlines(bendTolerance(
+        *formatOf(options.output) == Format::Pdf ? kPdfResolution / 72.0 : options.dpi / 72));
     if (committed) {
         QByteArray dimensions;
-        const std::optional<Rect> ready =
-            prepareForPrint(document, label, options, say, &dimensions, &boxes);
+        int refusal = kExitNotCommitted;
+        const std::optional<Rect> ready = prepareForPrint(document, label, options, say,
+                                                          &dimensions, &boxes, &refusal, &outlines);
         if (!dimensions.isEmpty()) {
             // Just above the answer, the last line.
             const int last = json.lastIndexOf('\n', json.size() - 2) + 1;
             json.insert(last, dimensions + '\n');
         }
         if (!ready)
-            return end(kExitNotCommitted, "--strict refuses a label with warnings");
+            return end(refusal,
+                       refusal == kExitUsage
+                           ? QStringLiteral("--overlap or --glue-flap refused for this label")
+                           : QStringLiteral("--strict refuses a label with warnings"));
         labelExtent = *ready;
     }
     if (!committed && !options.cancel) {
@@ -530,6 +577,9 @@ int finishJob(Document& document, ArtId label, const BatchOptions& options,
     // the artboard itself): the picture takes in all of it that shows.
     // SVG keeps the whole document and grows its page by itself; only pictures need the area.
     const Format format = *formatOf(options.output);
+    const bool sheet = committed && !options.sheet.size.isEmpty();
+    if (int code = sheet ? writeSheet(document, label, options, say, &json, &error) : 0; code)
+        return end(code, error);
     const Rect page = outputArea(document);
     Rect area = page;
     if (committed && labelExtent.width() > 0) {
@@ -537,11 +587,12 @@ int finishJob(Document& document, ArtId label, const BatchOptions& options,
         unite(area, none, labelExtent);
     }
     const bool written =
-        format == Format::Svg
-            ? writeOutput(document, format, options.output, area, options.dpi, options.background,
-                          &error)
-            : writeOutput(pageOnly(document, page, label), format, options.output, area,
-                          options.dpi, options.background, &error, boxes, printColour(options));
+        sheet ||
+        (format == Format::Svg ? writeOutput(document, format, options.output, area, options.dpi,
+                                             options.background, &error)
+                               : writeOutput(pageOnly(document, page, label), format,
+                                             options.output, area, options.dpi, options.background,
+                                             &error, boxes, printColour(options), &outlines));
     if (!written) {
         say(error);
         return end(kExitOutput, error);
@@ -727,7 +778,13 @@ int easelMain(int argc, char** argv, WindowMain window) {
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "minimal");
         QGuiApplication app(argc, argv);
+        if (!parsed.batch.cups.names.isEmpty())
+            return runCupTemplates(easelCupLibrary(), parsed.batch, err);
         return runTemplate(parsed.batch, err);
+    }
+    if (parsed.mode == EaselArguments::Mode::ListCups) {
+        QCoreApplication app(argc, argv);
+        return listCups(easelCupLibrary(), out, err);
     }
     if (parsed.mode == EaselArguments::Mode::Window) {
         if (window != nullptr)
@@ -748,6 +805,8 @@ int easelMain(int argc, char** argv, WindowMain window) {
     if (!registerEasel(QCoreApplication::applicationDirPath(), majorVersionSetting()))
         err << "easel: could not register in " << registryStandInFile() << Qt::endl;
     const QString plugins = QDir(QCoreApplication::applicationDirPath()).filePath("Plug-ins");
+    if (!parsed.batch.cups.names.isEmpty() && !applyCup(easelCupLibrary(), &parsed.batch, err))
+        return kExitUsage;
     if (parsed.batch.release)
         return runRelease(parsed.batch, err);
     return runBatch(parsed.batch, plugins, err);

@@ -30,7 +30,10 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "cup_options.h"
 #include "mockup_options.h"
+#include "seam_options.h"
+#include "sheet_options.h"
 
 namespace easel {
 
@@ -76,10 +79,13 @@ struct BatchOptions {
     QString height;        // --template: the cup's vertical height
     QString gap;           // --template: left bare at the seam
     MockupOptions mockup;  // a picture of the label on its container, beside the output
+    SeamOptions seam;      // a sleeve's overlap and glue flap (job and template)
+    CupOptions cups;       // cup sizes by name (cup_options.h)
+    SheetOptions sheet;    // many copies of the label on a sheet, written instead of the label
 };
 
 struct EaselArguments {
-    enum class Mode { Batch, Help, Window, Template };
+    enum class Mode { Batch, Help, Window, Template, ListCups };
     Mode mode = Mode::Window;
     BatchOptions batch;
     QStringList files;  // Window: the drawings to open

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "batch.h"
+#include "bent_outlines.h"
 #include "document.h"
 #include "print_pdf.h"
 
@@ -25,11 +26,12 @@ std::optional<Format> formatOf(const QString& path);
 // colour `background` names, transparent when it is empty) or PDF is a picture of `area`. A
 // PDF with `boxes` gets its trim and bleed boxes, on the page printPage makes of `area`. On
 // failure returns false with a message for the user in `error`.
-// A PDF's colour is made as `colour` asks.
+// A PDF's colour is made as `colour` asks. A PNG takes the paths already bent from
+// `outlines` (renderer.h), when they were bent to its tolerance.
 bool writeOutput(const Document& document, Format format, const QString& path, const Rect& area,
                  double dpi, const QString& background, QString* error,
                  const std::optional<PrintBoxes>& boxes = std::nullopt,
-                 const PrintColour& colour = {});
+                 const PrintColour& colour = {}, BentOutlines* outlines = nullptr);
 
 // The colour a PDF of these options gets.
 PrintColour printColour(const BatchOptions& options);
@@ -47,13 +49,16 @@ bool checkPrintLength(const QString& option, const QString& text, QString* error
 // the cut line and the bleed the options ask for. Returns the extent a picture must show of
 // the label (the bent art as far as it shows, the cut line, the whole bleed; for SVG output only
 // the bleed), or nothing when
-// --strict refuses an overlapping label, after saying why. `dimensionsLine` gets the
+// --strict refuses an overlapping label or the seam does not fit the label, after saying why
+// (`refusal` then gets the exit code: kExitUsage for the seam). `dimensionsLine` gets the
 // dimensions as one line of JSON, and `boxes` the sector's extent and the bleed when the label
-// carries its cone.
+// carries its cone. Measuring keeps the label's bent paths in `outlines` when given, for
+// drawing them afterwards.
 std::optional<Rect> prepareForPrint(Document& document, ArtId label, const BatchOptions& options,
                                     const std::function<void(const QString&)>& say,
                                     QByteArray* dimensionsLine,
-                                    std::optional<PrintBoxes>* boxes = nullptr);
+                                    std::optional<PrintBoxes>* boxes = nullptr,
+                                    int* refusal = nullptr, BentOutlines* outlines = nullptr);
 
 // `easel --template`: writes the cup's empty template and returns the exit code.
 int runTemplate(const BatchOptions& options, QTextStream& err);

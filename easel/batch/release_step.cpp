@@ -93,6 +93,8 @@ bool checkReleaseOptions(const BatchOptions& options, QString* error) {
         extra = options.cancel ? "--cancel" : "--again";
     else if (!options.mockup.file.isEmpty())
         extra = "--mockup";
+    else if (options.seam.any())
+        extra = options.seam.overlap.isEmpty() ? "--glue-flap" : "--overlap";
     if (extra.isEmpty())
         return true;
     *error = QString(

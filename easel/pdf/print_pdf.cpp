@@ -19,6 +19,7 @@
 
 #include "cmyk_convert.h"
 #include "cmyk_profile.h"
+#include "gang_sheet.h"
 #include "label_print.h"
 #include "pdf_number.h"
 #include "pdf_x.h"
@@ -30,12 +31,13 @@ namespace easel {
 namespace {
 
 // Qt's device units per inch: fine enough that nothing Qt rounds to its device shows.
-constexpr int kResolution = 1200;
+constexpr int kResolution = kPdfResolution;
 
 // Resource names of the cut line's own, apart from the names Qt gives (/Im1, /GState2, ...).
 constexpr char kCutColourSpace[] = "/EaselCutContour";
 constexpr char kCutOverprint[] = "/EaselCutOverprint";
 constexpr char kCutGroup[] = "/EaselCutLayer";
+constexpr char kRegistrationColourSpace[] = "/EaselRegistration";
 
 std::string number(double v) {
     return pdfNumber(v);
@@ -66,17 +68,20 @@ private:
     std::string& out_;
 };
 
-// The stroked paths of the visible layers named CutContour, in paint order.
-std::vector<ArtId> cutPaths(const Document& document) {
+// The stroked paths of the visible layers named CutContour, in paint order; with `filled`,
+// the filled ones of the layers named `name` too.
+std::vector<ArtId> cutPaths(const Document& document, const QString& name = print::kCutLayerName,
+                            bool filled = false) {
     std::vector<ArtId> paths;
     for (const Layer& layer : document.layers()) {
-        if (!layer.visible || layer.name != print::kCutLayerName)
+        if (!layer.visible || layer.name != name)
             continue;
         auto take = [&](const Art& a) {
             if (a.hidden)
                 return false;
             const bool path = a.type == ArtType::Path || a.type == ArtType::CompoundPath;
-            if (path && a.style.strokePaint && a.style.strokeWidth > 0) {
+            if (path && ((a.style.strokePaint && a.style.strokeWidth > 0) ||
+                         (filled && a.style.fillPaint))) {
                 paths.push_back(a.id);
                 return false;
             }
@@ -105,10 +110,31 @@ std::string cutLineContent(const Document& document, const std::vector<ArtId>& p
     return out + "Q\nEMC\n";
 }
 
+// The marks' content: each path filled and stroked as drawn, in full tint of the
+// registration colour, which prints on every plate.
+std::string registrationContent(const Document& document, const std::vector<ArtId>& paths,
+                                const QPointF& origin) {
+    std::string out = std::string("q\n") + kRegistrationColourSpace + " cs 1 scn " +
+                      kRegistrationColourSpace + " CS 1 SCN\n";
+    for (ArtId id : paths) {
+        const Art& a = *document.art(id);
+        PdfPathSink sink(origin, out);
+        document.emitOutline(id, sink);
+        const bool stroke = a.style.strokePaint && a.style.strokeWidth > 0;
+        if (stroke)
+            out += number(a.style.strokeWidth) + " w " + std::to_string(int(a.style.lineCap)) +
+                   " J " + std::to_string(int(a.style.lineJoin)) + " j\n";
+        out += a.style.fillPaint ? (stroke ? (a.style.evenOdd ? "B*\n" : "B\n")
+                                           : (a.style.evenOdd ? "f*\n" : "f\n"))
+                                 : "S\n";
+    }
+    return out + "Q\n";
+}
+
 // Qt's picture of everything but the cut line, on a page of whole points at least as large as
 // `area`, drawn at scale 1 with the area's top left corner at the page's.
 std::optional<QByteArray> drawnByQt(const Document& document, const Rect& area,
-                                    const QString& title) {
+                                    const QString& title, BentOutlines* outlines) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -125,7 +151,7 @@ std::optional<QByteArray> drawnByQt(const Document& document, const Rect& area,
         return std::nullopt;
     const double scale = kResolution / 72.0;
     painter.setTransform(QTransform(scale, 0, 0, -scale, -area.x0 * scale, area.y1 * scale));
-    renderDocument(document, painter);
+    renderDocument(document, painter, outlines);
     painter.end();
     return bytes;
 }
@@ -169,11 +195,23 @@ void addCutLineResources(QPDF& pdf, QPDFPageObjectHelper& page) {
     pdf.getRoot().replaceKey("/OCProperties", properties);
 }
 
+void addRegistrationResources(QPDFPageObjectHelper& page) {
+    QPDFObjectHandle resources = page.getAttribute("/Resources", true);
+    if (!resources.isDictionary()) {
+        resources = QPDFObjectHandle::newDictionary();
+        page.getObjectHandle().replaceKey("/Resources", resources);
+    }
+    subdictionary(resources, "/ColorSpace")
+        .replaceKey(kRegistrationColourSpace,
+                    QPDFObjectHandle::parse("[/Separation /All /DeviceCMYK << /FunctionType 2 "
+                                            "/Domain [0 1] /C0 [0 0 0 0] /C1 [1 1 1 1] /N 1 >>]"));
+}
+
 // Makes Qt's page exactly `area`: moves its drawing, which starts at the top left corner of
 // Qt's larger page, onto the exact one; sets the boxes; adds the cut line.
 QByteArray finish(const QByteArray& drawn, const Rect& area, const std::optional<PrintBoxes>& boxes,
-                  const std::string& cutLine, const CmykProfile* cmyk, bool pdfx,
-                  const QString& title) {
+                  const std::string& cutLine, const std::string& marks, const CmykProfile* cmyk,
+                  bool pdfx, const QString& title) {
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     pdf.processMemoryFile("Qt's drawing", drawn.constData(), static_cast<size_t>(drawn.size()));
@@ -186,9 +224,11 @@ QByteArray finish(const QByteArray& drawn, const Rect& area, const std::optional
     page.addPageContents(
         QPDFObjectHandle::newStream(&pdf, "q 1 0 0 1 " + number(dx) + " " + number(dy) + " cm\n"),
         true);
-    page.addPageContents(QPDFObjectHandle::newStream(&pdf, "\nQ\n" + cutLine), false);
+    page.addPageContents(QPDFObjectHandle::newStream(&pdf, "\nQ\n" + cutLine + marks), false);
     if (!cutLine.empty())
         addCutLineResources(pdf, page);
+    if (!marks.empty())
+        addRegistrationResources(page);
 
     QPDFObjectHandle dict = page.getObjectHandle();
     for (const char* key : {"/CropBox", "/BleedBox", "/TrimBox", "/ArtBox"})
@@ -230,7 +270,8 @@ QByteArray finish(const QByteArray& drawn, const Rect& area, const std::optional
 
 std::optional<QByteArray> makePdf(const Document& document, const Rect& area,
                                   const std::optional<PrintBoxes>& boxes, const QString& title,
-                                  const PrintColour& colour, QString* error) {
+                                  const PrintColour& colour, QString* error,
+                                  BentOutlines* outlines) {
     std::optional<CmykProfile> profile;
     if (colour.cmyk || colour.pdfx) {
         profile = CmykProfile::load(colour.profile, error);
@@ -238,14 +279,16 @@ std::optional<QByteArray> makePdf(const Document& document, const Rect& area,
             return std::nullopt;
     }
     const std::vector<ArtId> cut = cutPaths(document);
+    const std::vector<ArtId> marks = cutPaths(document, print::kRegistrationLayerName, true);
     std::optional<QByteArray> drawn;
-    if (cut.empty()) {
-        drawn = drawnByQt(document, area, title);
+    if (cut.empty() && marks.empty()) {
+        drawn = drawnByQt(document, area, title, outlines);
     } else {
         Document rest(document.state());
-        for (ArtId id : cut)
-            rest.art(id)->hidden = true;
-        drawn = drawnByQt(rest, area, title);
+        for (const std::vector<ArtId>* paths : {&cut, &marks})
+            for (ArtId id : *paths)
+                rest.art(id)->hidden = true;
+        drawn = drawnByQt(rest, area, title, outlines);
     }
     if (!drawn) {
         *error = QStringLiteral("the PDF could not be started");
@@ -254,8 +297,11 @@ std::optional<QByteArray> makePdf(const Document& document, const Rect& area,
     const std::string cutLine =
         cut.empty() ? std::string() : cutLineContent(document, cut, QPointF(area.x0, area.y0));
     try {
-        return finish(*drawn, area, boxes, cutLine, profile ? &*profile : nullptr, colour.pdfx,
-                      title);
+        const std::string registration =
+            marks.empty() ? std::string()
+                          : registrationContent(document, marks, QPointF(area.x0, area.y0));
+        return finish(*drawn, area, boxes, cutLine, registration, profile ? &*profile : nullptr,
+                      colour.pdfx, title);
     } catch (const std::exception& e) {
         *error = QString("the PDF could not be finished: %1").arg(e.what());
         return std::nullopt;
@@ -278,14 +324,15 @@ Rect printPage(const Rect& area, const PrintBoxes& boxes) {
 std::optional<QByteArray> printPdf(const Document& document, const Rect& area,
                                    const std::optional<PrintBoxes>& boxes, QString* error,
                                    const PrintColour& colour) {
-    return makePdf(document, area, boxes, QString(), colour, error);
+    return makePdf(document, area, boxes, QString(), colour, error, nullptr);
 }
 
 bool writePdfFile(const Document& document, const Rect& area, const QString& path, QString* error,
-                  const std::optional<PrintBoxes>& boxes, const PrintColour& colour) {
+                  const std::optional<PrintBoxes>& boxes, const PrintColour& colour,
+                  BentOutlines* outlines) {
     QString why;
     const std::optional<QByteArray> bytes =
-        makePdf(document, area, boxes, QFileInfo(path).completeBaseName(), colour, &why);
+        makePdf(document, area, boxes, QFileInfo(path).completeBaseName(), colour, &why, outlines);
     if (!bytes) {
         if (error)
             *error = QString("%1: cannot write: %2").arg(path, why);

@@ -8,7 +8,9 @@
 // of a point and the drawing is only moved, never scaled. The cut line (the visible paths of
 // a layer named "CutContour") is not drawn by Qt but written here as a stroke in the spot
 // colour CutContour (a Separation with a 100% magenta alternate, overprinting) inside an
-// optional content group of the same name, which is what print-and-cut RIPs look for.
+// optional content group of the same name, which is what print-and-cut RIPs look for. Marks
+// for the press and the cutter go in the registration colour, a Separation "All" that prints on
+// every plate (the layer print::kRegistrationLayerName).
 //
 // For a press the whole file is converted to CMYK through an ICC profile, which it carries as
 // its output intent (cmyk_convert.h), and may be made PDF/X-4 (pdf_x.h). Without, it stays in
@@ -25,7 +27,12 @@
 
 namespace easel {
 
+class BentOutlines;
+
 // Where the label lies on a print file's page, in document points (y up).
+// The resolution Qt draws a PDF's art at, in dots per inch.
+constexpr int kPdfResolution = 1200;
+
 struct PrintBoxes {
     Rect trim;         // the TrimBox: the label's extent, where it is cut
     double bleed = 0;  // the BleedBox is the TrimBox grown by this much
@@ -51,8 +58,10 @@ std::optional<QByteArray> printPdf(const Document& document, const Rect& area,
 
 // Writes printPdf whole or not at all (see writeWholeFile). On failure returns false with a
 // message naming the file in `error`.
+// Paths already bent for the job are taken from `outlines` when bent to the PDF's tolerance
+// (bendTolerance(kPdfResolution / 72.0)).
 bool writePdfFile(const Document& document, const Rect& area, const QString& path, QString* error,
                   const std::optional<PrintBoxes>& boxes = std::nullopt,
-                  const PrintColour& colour = {});
+                  const PrintColour& colour = {}, BentOutlines* outlines = nullptr);
 
 }  // namespace easel

@@ -39,7 +39,7 @@ std::vector<Anchor> anchorsOf(const Outline& o) {
     return anchors;
 }
 
-Art outlinePath(const Outline& o) {
+Art closedPath(const Outline& o) {
     Art path;
     path.type = ArtType::Path;
     path.anchors = anchorsOf(o);
@@ -247,11 +247,33 @@ std::optional<LabelCone> labelCone(const Document& document, ArtId envelope) {
     }
 }
 
+Art outlinePath(const plugin::Outline& outline) {
+    return closedPath(outline);
+}
+
+void layBentMesh(Document& document, ArtId envelope, const LabelCone& cone) {
+    if (!cone.place.flat) {
+        layHingedMesh(document, envelope, cone);
+        return;
+    }
+    // A cylinder's label is not bent at all: the mesh leaves its contents where they are.
+    Art* e = document.art(envelope);
+    Art* meshArt = e ? document.art(e->meshArt) : nullptr;
+    bool empty = true;
+    const Rect domain = meshArt ? document.bounds(e->contents, &empty) : Rect{};
+    if (!empty)
+        meshArt->mesh = Mesh::rectangle(domain);
+}
+
 ArtId addCutLine(Document& document, const LabelCone& cone) {
+    return addCutLine(document, plugin::sectorOutline(cone.place));
+}
+
+ArtId addCutLine(Document& document, const plugin::Outline& outline) {
     const LayerId layerId = document.addLayer(kCutLayerName);
     // A new layer goes in front of all others, where the cutter looks for it.
     const Layer* layer = document.layer(layerId);
-    Art path = outlinePath(plugin::sectorOutline(cone.place));
+    Art path = closedPath(outline);
     path.name = kCutLayerName;
     path.style.fillPaint = false;
     path.style.fill.kind = plugin::host::ColorKind::None;
@@ -262,6 +284,11 @@ ArtId addCutLine(Document& document, const LabelCone& cone) {
 }
 
 ArtId addBleed(Document& document, ArtId envelope, const LabelCone& cone, double length) {
+    return addBleed(document, envelope, cone, plugin::sectorOutline(cone.place, length));
+}
+
+ArtId addBleed(Document& document, ArtId envelope, const LabelCone& cone,
+               const plugin::Outline& clipOutline) {
     if (!cone.place.flat)
         layHingedMesh(document, envelope, cone);
 
@@ -274,7 +301,7 @@ ArtId addBleed(Document& document, ArtId envelope, const LabelCone& cone, double
     group.name = QStringLiteral("Bleed");
     const ArtId g = document.addArt(parent, group, index);
     document.attach(envelope, g);
-    Art clip = outlinePath(plugin::sectorOutline(cone.place, length));
+    Art clip = closedPath(clipOutline);
     clip.name = QStringLiteral("Bleed Outline");
     clip.clipping = true;
     document.addArt(g, clip, 0);

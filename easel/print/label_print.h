@@ -46,6 +46,15 @@ std::optional<LabelCone> labelCone(const Document& document, ArtId envelope);
 // 0.25 pt stroke in 100% magenta: the sector's exact outline (two arcs, two straight edges).
 // Returns the path.
 ArtId addCutLine(Document& document, const LabelCone& cone);
+// The same with another outline (the sector with a glue flap).
+ArtId addCutLine(Document& document, const plugin::Outline& outline);
+
+// A closed path, unpainted, along `outline`.
+Art outlinePath(const plugin::Outline& outline);
+
+// Lays the envelope's mesh again over its contents as they are now, bending the label
+// rectangle of `cone` onto its sector (and the side margins as strips, see addBleed).
+void layBentMesh(Document& document, ArtId envelope, const LabelCone& cone);
 
 // Lets the art beyond the label's edges show for `length` points all round, and no further:
 //  - the envelope's mesh is laid again so that the side margins bend as strips perpendicular
@@ -55,6 +64,9 @@ ArtId addCutLine(Document& document, const LabelCone& cone);
 //    `length`.
 // Art that does not reach that far leaves the band empty. Returns the clipped group.
 ArtId addBleed(Document& document, ArtId envelope, const LabelCone& cone, double length);
+// The same with another clipping outline (a bleed that spares a glue flap's edge).
+ArtId addBleed(Document& document, ArtId envelope, const LabelCone& cone,
+               const plugin::Outline& clipOutline);
 
 // A length for people: "120.30 mm (341.01 pt)", or "341.01 pt" when the document is in points.
 QString describeLength(double points, int16_t rulerUnits);

@@ -27,7 +27,6 @@ struct LinkedPicture {
     QSize size;       // pixels; a drawing's own size; invalid when unreadable
 };
 
-
 // Reads the picture at `path` and finds its size, without decoding its pixels.
 LinkedPicture readLinkedPicture(const QString& path);
 

@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QPainter>
-#include <QPainterPathStroker>
 
 #include <cmath>
 #include <deque>
@@ -12,11 +11,13 @@
 #include <optional>
 #include <vector>
 
+#include "bent_outlines.h"
 #include "blend_mode.h"
 #include "box_fit.h"
 #include "kept_art.h"
 #include "linked_picture.h"
 #include "raster_warp.h"
+#include "stroke_bounds.h"
 #include "warp.h"
 #include "whole_file.h"
 
@@ -54,9 +55,17 @@ QGradientStops gradientStops(const Gradient& g, double opacity) {
         // hair apart.
         double at = std::clamp(st.offset, 0.0, 1.0);
         if (at <= last)
-            at = std::min(1.0, last + 1e-6);
-        if (at <= last)
-            continue;
+            at = last + 1e-6;
+        if (at > 1) {
+            // No room past the end: the stop before moves in, so that the last stop's colour is
+            // the one padded beyond the end (or it gives way when there is no room either).
+            const double before = stops.size() > 1 ? stops[stops.size() - 2].first : -1;
+            if (before < 1 - 1e-6)
+                stops.back().first = 1 - 1e-6;
+            else
+                stops.pop_back();
+            at = 1;
+        }
         QColor c = st.color;
         c.setAlphaF(std::clamp(c.alphaF() * opacity, 0.0, 1.0));
         stops.push_back({at, c});
@@ -114,12 +123,24 @@ constexpr double kPictureLimit = 64e6;
 // would be painted.
 class Painter {
 public:
-    Painter(const Document& doc, QPainter& painter) : doc_(doc), painter_(&painter) {
-        // A quarter of a device pixel, in document points.
-        const double scale = linearScale(painter.combinedTransform());
-        tolerance_ = scale > 0 ? std::clamp(0.25 / scale, 1e-3, 1.0) : 0.25;
+    // Bent outlines come from `outlines`, and go there, when they are bent to this painter's
+    // tolerance: within 2%, as a picture's whole pixels make its scale differ a little from
+    // its resolution's.
+    Painter(const Document& doc, QPainter& painter, BentOutlines* outlines = nullptr)
+        : doc_(doc), painter_(&painter) {
+        tolerance_ = bendTolerance(linearScale(painter.combinedTransform()));
+        if (outlines && std::abs(outlines->tolerance() - tolerance_) <= 0.02 * tolerance_) {
+            outlines_ = outlines;
+            tolerance_ = outlines->tolerance();
+        }
     }
-    Painter(const Document& doc, QRectF* extent) : doc_(doc), extent_(extent), tolerance_(0.05) {}
+    // Measuring bends to the tolerance of `outlines` when given, so that drawing uses what
+    // measuring bent.
+    Painter(const Document& doc, QRectF* extent, BentOutlines* outlines = nullptr)
+        : doc_(doc),
+          extent_(extent),
+          tolerance_(outlines ? outlines->tolerance() : 0.05),
+          outlines_(outlines) {}
     void setBends(const std::vector<const MeshMap*>& bends) { bends_ = bends; }
     // Counting the painted pieces only: nothing is bent or drawn.
     explicit Painter(const Document& doc) : doc_(doc), counting_(true), tolerance_(1) {}
@@ -162,6 +183,8 @@ private:
     // What `feed` gives, bent through the envelopes being drawn; with `closed`, its open
     // subpaths are closed first, as a fill closes them, so that the closing sides bend too.
     QPainterPath bent(const std::function<void(PathSink&)>& feed, bool closed = false) const;
+    void bendInto(PathSink& target, const std::function<void(PathSink&)>& feed,
+                  bool closed = false) const;
     // The art's outline as its fill (and a clip) covers it, or as its stroke follows it.
     QPainterPath outline(const Art& art, bool filled = true) const;
     // The outline of a rectangle of a user space, bent.
@@ -184,6 +207,7 @@ private:
     long first_ = 0;
     long end_ = -1;  // -1: no limit
     double tolerance_;
+    BentOutlines* outlines_ = nullptr;
     // The envelopes being drawn, outermost first: geometry inside them is bent by each, the
     // innermost first.
     std::vector<const MeshMap*> bends_;
@@ -217,8 +241,8 @@ void Painter::record(const QRectF& r) {
     }
 }
 
-QPainterPath Painter::bent(const std::function<void(PathSink&)>& feed, bool closed) const {
-    PainterPathSink target;
+void Painter::bendInto(PathSink& target, const std::function<void(PathSink&)>& feed,
+                       bool closed) const {
     std::deque<WarpingSink> chain;
     PathSink* sink = &target;
     for (const MeshMap* map : bends_) {
@@ -233,11 +257,31 @@ QPainterPath Painter::bent(const std::function<void(PathSink&)>& feed, bool clos
         feed(*sink);
         sink->flush();
     }
+}
+
+QPainterPath Painter::bent(const std::function<void(PathSink&)>& feed, bool closed) const {
+    PainterPathSink target;
+    bendInto(target, feed, closed);
     return target.path();
 }
 
 QPainterPath Painter::outline(const Art& art, bool filled) const {
-    QPainterPath path = bent([&](PathSink& sink) { doc_.emitOutline(art.id, sink); }, filled);
+    auto feed = [&](PathSink& sink) { doc_.emitOutline(art.id, sink); };
+    QPainterPath path;
+    if (outlines_ && !bends_.empty()) {
+        const int depth = static_cast<int>(bends_.size());
+        const PathRecording* kept = outlines_->find(art.id, depth, filled);
+        if (!kept) {
+            PathRecording recording;
+            bendInto(recording, feed, filled);
+            kept = &outlines_->keep(art.id, depth, filled, std::move(recording));
+        }
+        PainterPathSink target;
+        kept->replay(target);
+        path = std::move(target.path());
+    } else {
+        path = bent(feed, filled);
+    }
     path.setFillRule(art.style.evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
     return path;
 }
@@ -286,7 +330,7 @@ void Painter::drawLayer(const Art& group) {
     if (group.opacity <= 0 || !takePiece())
         return;
     QRectF extent;
-    Painter measure(doc_, &extent);
+    Painter measure(doc_, &extent, outlines_);
     measure.setBends(bends_);
     measure.drawMembersPlain(group);
     if (!measure.measured())
@@ -303,7 +347,7 @@ void Painter::drawLayer(const Art& group) {
         QPainter lp(&layer);
         lp.setRenderHints(painter_->renderHints());
         lp.setTransform(toPixels * QTransform::fromTranslate(-box.x(), -box.y()));
-        Painter inner(doc_, lp);
+        Painter inner(doc_, lp, outlines_);
         inner.setBends(bends_);
         inner.drawMembersPlain(group);
     }
@@ -468,13 +512,16 @@ void Painter::drawPath(const Art& art) {
     }
     if (stroke) {
         static constexpr Qt::PenCapStyle kCaps[] = {Qt::FlatCap, Qt::RoundCap, Qt::SquareCap};
-        static constexpr Qt::PenJoinStyle kJoins[] = {Qt::MiterJoin, Qt::RoundJoin, Qt::BevelJoin};
+        // SVG bevels a miter longer than its limit; Qt's plain miter would cut it off at the limit.
+        static constexpr Qt::PenJoinStyle kJoins[] = {Qt::SvgMiterJoin, Qt::RoundJoin,
+                                                      Qt::BevelJoin};
         QPen pen(colorOf(s.stroke, s.strokeOpacity), s.strokeWidth);
         pen.setCapStyle(s.lineCap >= 0 && s.lineCap <= 2 ? kCaps[s.lineCap] : Qt::FlatCap);
-        pen.setJoinStyle(s.lineJoin >= 0 && s.lineJoin <= 2 ? kJoins[s.lineJoin] : Qt::MiterJoin);
-        // The document's limit is the miter's length over the stroke width, Qt's how far the
-        // miter reaches from the joint in stroke widths: half as much.
-        pen.setMiterLimit((s.miterLimit >= 1 ? s.miterLimit : 4) / 2);
+        pen.setJoinStyle(s.lineJoin >= 0 && s.lineJoin <= 2 ? kJoins[s.lineJoin]
+                                                            : Qt::SvgMiterJoin);
+        // The document's limit is the miter's length over the stroke width, as Qt's SVG miter
+        // takes it.
+        pen.setMiterLimit(s.miterLimit >= 1 ? s.miterLimit : 4);
         if (paints.stroke.kind != Gradient::None)
             pen.setBrush(gradientBrush(paints.stroke, s.strokeOpacity));
         if (!paints.dashes.empty()) {
@@ -488,7 +535,9 @@ void Painter::drawPath(const Art& art) {
         if (painter_)
             painter_->strokePath(path, pen);
         else
-            record(QPainterPathStroker(pen).createStroke(path).boundingRect());
+            record(
+                strokeBounds(path, {s.strokeWidth, pen.capStyle(), pen.joinStyle(),
+                                    s.miterLimit >= 1 ? s.miterLimit : 4, !paints.dashes.empty()}));
     }
 }
 
@@ -615,11 +664,11 @@ QImage bentPicture(const Document& document, ArtId id, const std::vector<const M
     return target;
 }
 
-void renderDocument(const Document& document, QPainter& painter) {
+void renderDocument(const Document& document, QPainter& painter, BentOutlines* outlines) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    Painter(document, painter).drawLayers();
+    Painter(document, painter, outlines).drawLayers();
     painter.restore();
 }
 
@@ -638,9 +687,9 @@ void renderArt(const Document& document, ArtId id, QPainter& painter, int part, 
     painter.restore();
 }
 
-Rect paintedBounds(const Document& document, ArtId id, bool* empty) {
+Rect paintedBounds(const Document& document, ArtId id, bool* empty, BentOutlines* outlines) {
     QRectF extent;
-    Painter measure(document, &extent);
+    Painter measure(document, &extent, outlines);
     measure.drawArt(id);
     if (empty)
         *empty = !measure.measured();
@@ -685,8 +734,8 @@ QSize pictureSize(const Rect& area, double dpi) {
     return QSize(pixels(area.width()), pixels(area.height()));
 }
 
-QImage renderImage(const Document& document, const Rect& area, double dpi,
-                   const QColor& background) {
+QImage renderImage(const Document& document, const Rect& area, double dpi, const QColor& background,
+                   BentOutlines* outlines) {
     const QSize size = pictureSize(area, dpi);
     if (size.width() > 30000 || size.height() > 30000 || double(size.width()) * size.height() > 4e8)
         return QImage();
@@ -698,13 +747,13 @@ QImage renderImage(const Document& document, const Rect& area, double dpi,
     image.fill(background);
     QPainter painter(&image);
     painter.setTransform(areaToDevice(area, size));
-    renderDocument(document, painter);
+    renderDocument(document, painter, outlines);
     painter.end();
     return image;
 }
 
 bool writePngFile(const Document& document, const Rect& area, double dpi, const QString& path,
-                  QString* error, const QColor& background) {
+                  QString* error, const QColor& background, BentOutlines* outlines) {
     auto fail = [&](const QString& why) {
         if (error)
             *error = QString("%1: cannot write: %2").arg(path, why);
@@ -712,7 +761,7 @@ bool writePngFile(const Document& document, const Rect& area, double dpi, const 
     };
     if (!(dpi > 0))
         return fail("the resolution must be above 0 dpi");
-    const QImage image = renderImage(document, area, dpi, background);
+    const QImage image = renderImage(document, area, dpi, background, outlines);
     if (image.isNull()) {
         const QSize size = pictureSize(area, dpi);
         return fail(QString("a picture of %1 x %2 pixels is too large")

@@ -35,6 +35,8 @@ class QPainter;
 
 namespace easel {
 
+class BentOutlines;
+
 // Builds a QPainterPath from what it is fed, in the coordinates it is given. The fill rule is
 // the caller's business (QPainterPath::setFillRule).
 class PainterPathSink : public PathSink {
@@ -54,8 +56,10 @@ private:
 
 // Draws `document` with `painter`, whose transform must map document points (y up) to the
 // device; areaToDevice gives one for a picture. The painter's state is left as it was found.
-// Curves bent by envelopes stay within a quarter of a device pixel of the exact bend.
-void renderDocument(const Document& document, QPainter& painter);
+// Curves bent by envelopes stay within a quarter of a device pixel of the exact bend
+// (bendTolerance). With `outlines` of that tolerance, paths already bent for the job are taken
+// from it and the others kept there.
+void renderDocument(const Document& document, QPainter& painter, BentOutlines* outlines = nullptr);
 
 // Draws the art `id` alone with `painter` (set up as for renderDocument), as renderDocument
 // draws it in its place: an envelope bent, art inside an envelope flat. With `parts` above 1
@@ -69,7 +73,11 @@ void renderArt(const Document& document, ArtId id, QPainter& painter, int part =
 // images' frames, as far as the clipping paths inside it let them show, bent by the envelopes
 // inside it (and by `id` itself when it is one).
 // Art that paints nothing (hidden, unpainted, clipped away) sets *empty.
-Rect paintedBounds(const Document& document, ArtId id, bool* empty = nullptr);
+// Strokes count as far as their pen can reach (stroke_bounds.h): never less than they paint.
+// Bent art is measured as bent to 0.05 pt, or with `outlines` as bent to its tolerance, where
+// the bent outlines are kept for drawing the same art afterwards.
+Rect paintedBounds(const Document& document, ArtId id, bool* empty = nullptr,
+                   BentOutlines* outlines = nullptr);
 
 // The area a picture of the document shows: the active artboard, else the first artboard,
 // else the extent of the visible art, else a Letter page at the origin.
@@ -95,15 +103,17 @@ QImage bentPicture(const Document& document, ArtId id, const std::vector<const M
 
 // A picture of `area` at `dpi` on `background`. Returns a null image when the picture would
 // be unreasonably large (over 30000 pixels a side or 400 million pixels) to allocate.
+// `outlines` as for renderDocument.
 QImage renderImage(const Document& document, const Rect& area, double dpi,
-                   const QColor& background = Qt::white);
+                   const QColor& background = Qt::white, BentOutlines* outlines = nullptr);
 
 // Writes a PNG of `area` at `dpi` on `background`, whole or not at all (see writeWholeFile).
 // Transparent by default: wherever the document paints nothing (around a bent label, say)
 // the picture shows whatever it is laid on. On failure returns false with a message naming
 // the file in `error`.
 bool writePngFile(const Document& document, const Rect& area, double dpi, const QString& path,
-                  QString* error, const QColor& background = Qt::transparent);
+                  QString* error, const QColor& background = Qt::transparent,
+                  BentOutlines* outlines = nullptr);
 
 // Encodes `image` as a PNG and writes it whole or not at all. On failure returns false with a
 // message naming the file in `error`.

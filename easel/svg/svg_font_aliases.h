@@ -17,4 +17,10 @@ namespace easel::svg {
 // try, such as DejaVu Sans for any unknown family, is not one of them).
 QStringList metricAliases(const QString& family);
 
+// The foundry of the face fontconfig matches for `family` at a CSS weight and slant, when
+// that face is of `family` itself; empty otherwise. Where one family comes from several
+// foundries (URW's fonts as OpenType and again as Type 1, which has no kerning), this names
+// the face the desktop would draw with.
+QString matchedFoundry(const QString& family, int cssWeight, bool italic);
+
 }  // namespace easel::svg

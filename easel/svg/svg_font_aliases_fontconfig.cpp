@@ -62,4 +62,24 @@ QStringList metricAliases(const QString& family) {
     return out;
 }
 
+QString matchedFoundry(const QString& family, int cssWeight, bool italic) {
+    Pattern pattern(FcPatternCreate(), &FcPatternDestroy);
+    const QByteArray name = family.toUtf8();
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.data()));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, FcWeightFromOpenType(cssWeight));
+    FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    const Pattern match(FcFontMatch(nullptr, pattern.get(), &result), &FcPatternDestroy);
+    if (!match)
+        return QString();
+    FcValueBinding binding;
+    FcChar8* foundry = nullptr;
+    if (familyAt(match.get(), 0, &binding).compare(family, Qt::CaseInsensitive) != 0 ||
+        FcPatternGetString(match.get(), FC_FOUNDRY, 0, &foundry) != FcResultMatch || !foundry)
+        return QString();
+    return QString::fromUtf8(reinterpret_cast<const char*>(foundry));
+}
+
 }  // namespace easel::svg

@@ -1,53 +1,23 @@
-#include <QCryptographicHash>
-#include <QRegularExpression>
-
 #include <functional>
 
+#include "svg_fingerprint.h"
 #include "svg_reader_impl.h"
 
 namespace easel::svg::input {
 
 // The fingerprint of an envelope's bent art (see envelopeFingerprints).
 QString displayFingerprint(const Node& envelope) {
-    static const QRegularExpression number("[-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?");
-    static const QStringList geometry = {"d",  "points", "x",  "y",  "width", "height",
-                                         "cx", "cy",     "r",  "rx", "ry",    "transform",
-                                         "x1", "y1",     "x2", "y2"};
-    static const QStringList paint = {"fill",         "stroke",        "opacity",
-                                      "display",      "visibility",    "stroke-width",
-                                      "fill-opacity", "stroke-opacity"};
-    QCryptographicHash hash(QCryptographicHash::Sha1);
+    ArtFingerprint print;
     std::function<void(const Node&)> add = [&](const Node& n) {
-        hash.addData(n.name.toUtf8());
-        for (const QString& g : geometry) {
-            if (!n.has(g))
-                continue;
-            hash.addData(g.toUtf8());
-            auto m = number.globalMatch(n.attr(g));
-            while (m.hasNext())
-                hash.addData(QByteArray::number(std::round(m.next().captured().toDouble() * 100)));
-        }
-        std::map<QString, QString> style;
-        for (const QString& p : paint)
-            if (n.has(p))
-                style[p] = n.attr(p).trimmed().toLower();
-        for (const CssDeclaration& d : parseDeclarations(n.attr("style")))
-            if (paint.contains(d.property))
-                style[d.property] = d.value.trimmed().toLower();
-        for (const auto& [k, v] : style)
-            hash.addData((k + ":" + v + ";").toUtf8());
-        hash.addData(QByteArray::number(qHash(n.href())));
+        print.begin(n.name, n.attrs);
         for (const auto& c : n.children)
             add(*c);
-        hash.addData("/");
+        print.end();
     };
-    for (const auto& c : envelope.children) {
-        if ((c->is("defs") && c->attrs.hasAttribute(kEaselNs, "contents")) ||
-            (c->ns == kEaselNs && c->name == "mesh"))
-            continue;
-        add(*c);
-    }
-    return QString::fromLatin1(hash.result().toHex().left(16));
+    for (const auto& c : envelope.children)
+        if (!isStoredEnvelopePart(c->ns, c->name, c->attrs))
+            add(*c);
+    return print.result();
 }
 
 ArtId Reader::makeMesh(const Node& node, const QTransform& ctm) {

@@ -59,13 +59,20 @@ bool Reader::shapeGeometry(const Node& node, PathSink& sink) {
         }
         return true;
     }
+    // A radius left empty or "auto" takes the other one, as an invalid value falls back to
+    // the initial one.
+    auto radius = [&](const QString& name) {
+        const QString text = node.attr(name).trimmed();
+        return !node.has(name) || text.isEmpty() || text == QLatin1String("auto")
+                   ? -1.0
+                   : lengthAttr(node, name);
+    };
     if (node.is("rect")) {
         const double x = lengthAttr(node, "x"), y = lengthAttr(node, "y");
         const double w = lengthAttr(node, "width"), h = lengthAttr(node, "height");
         if (w <= 0 || h <= 0)
             return true;
-        const double rx = node.has("rx") ? lengthAttr(node, "rx") : -1;
-        const double ry = node.has("ry") ? lengthAttr(node, "ry") : -1;
+        const double rx = radius("rx"), ry = radius("ry");
         roundedRect(sink, x, y, w, h, rx, ry);
         return true;
     }
@@ -75,8 +82,8 @@ bool Reader::shapeGeometry(const Node& node, PathSink& sink) {
         if (node.is("circle")) {
             rx = ry = lengthAttr(node, "r");
         } else {
-            rx = node.has("rx") ? lengthAttr(node, "rx") : -1;
-            ry = node.has("ry") ? lengthAttr(node, "ry") : -1;
+            rx = radius("rx");
+            ry = radius("ry");
             if (rx < 0)
                 rx = ry;
             if (ry < 0)

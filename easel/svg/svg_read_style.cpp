@@ -2,6 +2,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 #include "svg_reader_impl.h"
 
@@ -240,7 +241,9 @@ std::vector<double> dashArray(const QString& text) {
     return dashes;
 }
 
-// A font-size in user units, against the parent's; `current` if it cannot be read.
+// A font-size in user units, against the parent's; `current` if it cannot be read. An ex
+// is half the parent's size, as librsvg takes it (CSS's own fallback without the font's
+// x-height).
 double fontSizeOf(const QString& text, double parent, double current) {
     static const std::map<QString, double> named = {
         {"xx-small", 9}, {"x-small", 10}, {"small", 13},   {"medium", 16},
@@ -251,35 +254,46 @@ double fontSizeOf(const QString& text, double parent, double current) {
         return named.at(text);
     if (text == "larger" || text == "smaller")
         return parent * (text == "larger" ? 1.2 : 1 / 1.2);
-    if (splitLength(text, &v, &unit) && (unit == "%" || unit == "em"))
-        return parent * v / (unit == "%" ? 100 : 1);
+    if (splitLength(text, &v, &unit) && v >= 0) {
+        if (unit == "%")
+            return parent * v / 100;
+        if (unit == "em" || unit == "ex")
+            return parent * v * (unit == "em" ? 1 : 0.5);
+    }
     if (const auto u = userLength(text); u && *u >= 0)
         return *u;
     return current;
 }
 
-// A CSS font-weight, against the parent's; `current` if it cannot be read.
+// A CSS font-weight, against the parent's; `current` if it cannot be read. Bolder and
+// lighter step through CSS's table of relative weights.
 int fontWeightOf(const QString& text, int parent, int current) {
     bool ok = false;
-    const int n = text.toInt(&ok);
+    const double n = text.toDouble(&ok);
     if (ok)
-        return std::clamp(n, 1, 1000);
+        return n >= 1 && n <= 1000 ? int(std::lround(n)) : current;
     if (text == "bold" || text == "normal")
         return text == "bold" ? 700 : 400;
-    if (text == "bolder" || text == "lighter")
-        return std::clamp(parent + (text == "bolder" ? 300 : -300), 100, 900);
+    if (text == "bolder")
+        return parent < 350 ? 400 : parent < 550 ? 700 : std::max(parent, 900);
+    if (text == "lighter")
+        return parent < 100 ? parent : parent < 550 ? 100 : parent < 750 ? 400 : 700;
     return current;
 }
 
+// letter-spacing and word-spacing: a length, or em and ex of the element's font.
 void spacing(const Node& node, const char* name, double fontSize, double* out) {
-    if (const auto v = declared(node, name)) {
-        if (*v == "normal")
-            *out = 0;
-        else if (const auto u = userLength(*v))
-            *out = *u;
-        else if (v->endsWith("em"))
-            *out = v->chopped(2).toDouble() * fontSize;
-    }
+    const auto v = declared(node, name);
+    if (!v)
+        return;
+    double number = 0;
+    QString unit;
+    if (*v == "normal")
+        *out = 0;
+    else if (const auto u = userLength(*v))
+        *out = *u;
+    else if (splitLength(*v, &number, &unit) && (unit == "em" || unit == "ex"))
+        *out = number * fontSize * (unit == "em" ? 1 : 0.5);
 }
 
 void textProperties(const Node& node, const Style& parent, Style& s) {

@@ -11,15 +11,23 @@ namespace easel::svg::input {
 QVector<double> numberList(const QString& text, bool* ok) {
     QVector<double> out;
     *ok = true;
-    static const QRegularExpression separators("[\\s,]+");
-    for (const QString& part : text.split(separators, Qt::SkipEmptyParts)) {
+    // Numbers as SVG's grammar reads them: a sign or a second point starts the next number
+    // ("1-1", "0.5.5"), as minifiers write them.
+    static const QRegularExpression number(
+        "[\\s,]*([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)");
+    static const QRegularExpression trailing("^[\\s,]*$");
+    int pos = 0;
+    while (!trailing.match(text.midRef(pos)).hasMatch()) {
+        const auto m = number.match(text, pos, QRegularExpression::NormalMatch,
+                                    QRegularExpression::AnchoredMatchOption);
         bool good = false;
-        const double v = part.toDouble(&good);
+        const double v = m.hasMatch() ? m.captured(1).toDouble(&good) : 0;
         if (!good || !std::isfinite(v)) {
             *ok = false;
             return {};
         }
         out.push_back(v);
+        pos = m.capturedEnd();
     }
     return out;
 }

@@ -164,11 +164,28 @@ struct Style {
     double opacity = 1;
 };
 
-// One run of a text as it is collected: the run, its element's style, the element.
+// One run of a text as it is collected: the run, its element's style, the element, whether
+// its white space is kept (xml:space), and the positioning elements it lies in, outermost
+// first (indices into TextCollection::scopes).
 struct TextPiece {
     TextRun run;
     Style style;
     const Node* node;
+    bool preserve = false;
+    std::vector<int> scopes;
+};
+
+// An element's x, y, dx and dy lists, which reach every character inside it in order, its
+// descendants' included; `used` counts the characters seen so far.
+struct TextScope {
+    std::vector<double> x, y, dx, dy;
+    int used = 0;
+};
+
+struct TextCollection {
+    std::vector<TextPiece> pieces;
+    std::vector<TextScope> scopes;
+    std::vector<int> open;  // the scopes of the elements being collected
 };
 // A run's outline as laid out, with the style it is drawn in.
 using TextOutline = std::pair<QPainterPath, Style>;
@@ -275,16 +292,16 @@ private:
     ArtId makeEnvelope(const Node& node, const Context& inner);
     ArtId makeKept(const Node& node, const Context& inner, const QString& why);
     ArtId makeText(const Node& node, const Context& inner);
-    void collectRuns(const Node& n, const Style& style, bool positions,
-                     std::vector<TextPiece>& pieces);
-    std::vector<TextOutline> layoutRuns(const Node& node, const Style& style, bool preserve,
-                                        FontReport* fonts);
+    void collectRuns(const Node& n, const Style& style, bool positions, TextCollection& out);
+    void addRunText(const Node& n, const Style& style, const QString& text, TextCollection& out);
+    TextScope textScope(const Node& n, const Style& style) const;
+    std::vector<double> textLengths(const QString& text, const Style& style, bool across) const;
+    std::vector<TextOutline> layoutRuns(const Node& node, const Style& style, FontReport* fonts);
     QRectF flowRegion(const Node& node);
-    void collectParagraphs(const Node& n, const Style& style, bool preserve,
+    void collectParagraphs(const Node& n, const Style& style,
                            std::vector<FlowParagraph>& paragraphs,
                            std::vector<std::vector<Style>>& styles);
-    std::vector<TextOutline> layoutFlowed(const Node& node, const Style& style, bool preserve,
-                                          FontReport* fonts);
+    std::vector<TextOutline> layoutFlowed(const Node& node, const Style& style, FontReport* fonts);
     void collectFontFaces(const Node& node);
     void reportFonts(const Node& node, const FontReport& fonts);
     void addTextOutlines(ArtId group, const std::vector<TextOutline>& outlines,

@@ -5,6 +5,12 @@
 // where given as lists), text-anchor per text chunk, letter and word spacing; and flowed text
 // (Inkscape's <flowRoot>), wrapped into a rectangle line by line.
 //
+// Glyphs are placed as a shaping engine places them: Qt's text layout shapes with HarfBuzz
+// (kerning, ligatures, marks) at a large design size with design metrics, so no advance is
+// hinted or rounded, and the outlines drawn are those of the glyphs the layout chose. Qt
+// rather than HarfBuzz alone because Qt also picks each character's font as fontconfig
+// does (the family list, then the system's fallbacks), which HarfBuzz leaves to its caller.
+//
 // Needs a QGuiApplication (fonts). Outlines are in the text's user space, y down.
 
 #include <QPainterPath>
@@ -31,7 +37,7 @@ struct TextRun {
     QString text;  // whitespace already handled
     TextFont font;
     // Positions for the run's characters, in order: absolute x and y, then relative shifts;
-    // a list shorter than the text leaves the rest of the characters to flow on.
+    // a list shorter than the text, or NaN in it, leaves those characters to flow on.
     std::vector<double> x, y, dx, dy;
 };
 
@@ -44,10 +50,20 @@ struct FontReport {
     std::vector<std::pair<QString, QString>> substitutes;
 };
 
+// A glyph as the layout placed it: the family of the face it came from, its index there, its
+// origin on the baseline in the text's user space, and its font size.
+struct PlacedGlyph {
+    QString family;
+    quint32 index = 0;
+    QPointF origin;
+    double size = 0;
+};
+
 // The outline of each run, placed one after the other; runs' absolute x start new chunks,
 // which are anchored as a whole. `fonts`, when given, receives what became of the families
-// that are not installed.
-std::vector<QPainterPath> layoutText(const std::vector<TextRun>& runs, FontReport* fonts);
+// that are not installed; `glyphs`, when given, each run's glyphs as they were outlined.
+std::vector<QPainterPath> layoutText(const std::vector<TextRun>& runs, FontReport* fonts,
+                                     std::vector<std::vector<PlacedGlyph>>* glyphs = nullptr);
 
 // Flowed text: paragraphs of runs wrapped into `region` at `lineHeight` times the font size.
 struct FlowParagraph {

@@ -1,4 +1,7 @@
 #include <QGuiApplication>
+#include <QRegularExpression>
+
+#include <cmath>
 
 #include "svg_limits.h"
 #include "svg_reader_impl.h"
@@ -21,41 +24,36 @@ TextFont fontOf(const Style& s) {
     return f;
 }
 
-// A new run in `owner`'s style; with its positions when it is the first run they apply to.
-void startRun(std::vector<TextPiece>& pieces, const Style& s, const Node& owner,
-              bool withPositions) {
-    TextPiece p{TextRun{}, s, &owner};
-    p.run.font = fontOf(s);
-    if (withPositions) {
-        p.run.x = lengthList(owner.attr("x"));
-        p.run.y = lengthList(owner.attr("y"));
-        p.run.dx = lengthList(owner.attr("dx"));
-        p.run.dy = lengthList(owner.attr("dy"));
+// Whether `n`'s white space is kept: xml:space is inherited.
+bool keepsSpace(const Node& n) {
+    for (const Node* e = &n; e; e = e->parent) {
+        const QString space = e->attr("http://www.w3.org/XML/1998/namespace", "space");
+        if (!space.isEmpty())
+            return space == "preserve";
     }
-    pieces.push_back(p);
+    return false;
 }
 
-// White space as browsers treat it: runs of blanks become one space, none at the
-// ends of the text.
-void collapseWhiteSpace(std::vector<TextPiece>& list, bool preserve) {
+// White space as xml:space says, element by element: by default newlines go, tabs become
+// spaces, runs of spaces become one and none is left at the ends of the text; kept, every
+// newline and tab is a space of its own.
+void collapseWhiteSpace(std::vector<TextPiece>& list) {
     bool lastSpace = true;
     for (TextPiece& p : list) {
         QString out;
         for (QChar c : p.run.text) {
+            if ((c == '\n' || c == '\r') && !p.preserve)
+                continue;
             if (c == '\n' || c == '\r' || c == '\t')
                 c = ' ';
-            if (c == ' ' && !preserve) {
-                if (lastSpace)
-                    continue;
-                lastSpace = true;
-            } else {
-                lastSpace = false;
-            }
+            if (c == ' ' && !p.preserve && lastSpace)
+                continue;
+            lastSpace = c == ' ';
             out += c;
         }
         p.run.text = out;
     }
-    for (auto it = list.rbegin(); it != list.rend() && !preserve; ++it) {
+    for (auto it = list.rbegin(); it != list.rend() && !it->preserve; ++it) {
         while (it->run.text.endsWith(' '))
             it->run.text.chop(1);
         if (!it->run.text.isEmpty())
@@ -63,63 +61,135 @@ void collapseWhiteSpace(std::vector<TextPiece>& list, bool preserve) {
     }
 }
 
+// The value of one of x, y, dx and dy for the next character: the innermost of its
+// elements whose list still reaches it gives it; NaN when none does.
+double nextPosition(const TextPiece& p, const std::vector<TextScope>& scopes,
+                    std::vector<double> TextScope::*list) {
+    for (auto s = p.scopes.rbegin(); s != p.scopes.rend(); ++s) {
+        const TextScope& scope = scopes[*s];
+        if (scope.used < int((scope.*list).size()))
+            return (scope.*list)[scope.used];
+    }
+    return std::nan("");
+}
+
+// Gives every character the positions SVG assigns it, once white space is settled: lists
+// count the characters left after collapsing.
+void assignPositions(TextCollection& c) {
+    for (TextPiece& p : c.pieces) {
+        const int n = p.run.text.size();
+        for (int k = 0; k < n; ++k) {
+            p.run.x.push_back(nextPosition(p, c.scopes, &TextScope::x));
+            p.run.y.push_back(nextPosition(p, c.scopes, &TextScope::y));
+            p.run.dx.push_back(nextPosition(p, c.scopes, &TextScope::dx));
+            p.run.dy.push_back(nextPosition(p, c.scopes, &TextScope::dy));
+            for (int s : p.scopes)
+                ++c.scopes[s].used;
+        }
+    }
+}
+
+void openScope(TextScope scope, TextCollection& out) {
+    if (scope.x.empty() && scope.y.empty() && scope.dx.empty() && scope.dy.empty())
+        return;
+    out.scopes.push_back(std::move(scope));
+    out.open.push_back(int(out.scopes.size()) - 1);
+}
+
 }  // namespace
 
-// Runs in document order, each with its element's style and own positions.
-void Reader::collectRuns(const Node& n, const Style& style, bool positions,
-                         std::vector<TextPiece>& pieces) {
-    bool first = positions;
+// Lengths of a position list: units, em and ex of the element's font, percentages of the
+// root's viewport. The list ends at the first entry that is not a length.
+std::vector<double> Reader::textLengths(const QString& text, const Style& style,
+                                        bool across) const {
+    std::vector<double> out;
+    static const QRegularExpression separators("[\\s,]+");
+    for (const QString& part : text.split(separators, Qt::SkipEmptyParts)) {
+        double v = 0;
+        QString unit;
+        std::optional<double> length = userLength(part);
+        if (!length && splitLength(part, &v, &unit)) {
+            if (unit == "%")
+                length = v / 100 * (across ? viewport_.width() : viewport_.height());
+            else if (unit == "em" || unit == "ex")
+                length = v * style.fontSize * (unit == "em" ? 1 : 0.5);
+        }
+        if (!length)
+            break;
+        out.push_back(*length);
+    }
+    return out;
+}
+
+TextScope Reader::textScope(const Node& n, const Style& style) const {
+    TextScope scope;
+    scope.x = textLengths(n.attr("x"), style, true);
+    scope.y = textLengths(n.attr("y"), style, false);
+    scope.dx = textLengths(n.attr("dx"), style, true);
+    scope.dy = textLengths(n.attr("dy"), style, false);
+    return scope;
+}
+
+void Reader::addRunText(const Node& n, const Style& style, const QString& text,
+                        TextCollection& out) {
+    if (text.isEmpty())
+        return;
+    TextPiece p{TextRun{}, style, &n, keepsSpace(n), out.open};
+    p.run.font = fontOf(style);
+    p.run.text = text;
+    out.pieces.push_back(std::move(p));
+    chargeText(n, text, style);
+}
+
+// Runs in document order, each with its element's style; the positions of `n` (when
+// `positions`) reach every character inside it.
+void Reader::collectRuns(const Node& n, const Style& style, bool positions, TextCollection& out) {
+    const size_t open = out.open.size();
+    if (positions)
+        openScope(textScope(n, style), out);
     size_t t = 0;
     auto addText = [&](int upTo) {
-        while (t < n.texts.size() && n.texts[t].first <= upTo) {
-            QString text = n.texts[t++].second;
-            if (text.isEmpty())
-                continue;
-            startRun(pieces, style, n, first);
-            first = false;
-            pieces.back().run.text = text;
-            chargeText(n, text, style);
-        }
+        for (; t < n.texts.size() && n.texts[t].first <= upTo; ++t)
+            addRunText(n, style, n.texts[t].second, out);
     };
     int childIndex = 0;
     for (const auto& c : n.children) {
-        addText(childIndex);
-        ++childIndex;
+        addText(childIndex++);
         if (hidden(*c) || c->ns != kSvgNs)
             continue;
         if (c->name == "tspan" || c->name == "flowSpan" || c->name == "a" ||
             c->name == "textPath") {
             if (c->name == "textPath")
                 warn(*c, "text on a path is drawn along a straight line");
-            if (first) {
-                // Positions of the parent carry over to its first run.
-                startRun(pieces, style, n, true);
-                first = false;
-            }
-            collectRuns(*c, computeStyle(*c, style), true, pieces);
+            collectRuns(*c, computeStyle(*c, style), positions, out);
         } else if (c->name == "tref") {
             if (const Node* target = byId(c->href())) {
-                startRun(pieces, computeStyle(*c, style), *c, true);
-                pieces.back().run.text = target->allText();
-                chargeText(*c, pieces.back().run.text, pieces.back().style);
+                const Style refStyle = computeStyle(*c, style);
+                const size_t outer = out.open.size();
+                if (positions)
+                    openScope(textScope(*c, refStyle), out);
+                addRunText(*c, refStyle, target->allText(), out);
+                out.open.resize(outer);
             }
         }
     }
     addText(childIndex);
+    out.open.resize(open);
 }
 
-std::vector<TextOutline> Reader::layoutRuns(const Node& node, const Style& style, bool preserve,
+std::vector<TextOutline> Reader::layoutRuns(const Node& node, const Style& style,
                                             FontReport* fonts) {
-    std::vector<TextPiece> pieces;
-    collectRuns(node, style, true, pieces);
-    collapseWhiteSpace(pieces, preserve);
+    TextCollection collection;
+    collectRuns(node, style, true, collection);
+    collapseWhiteSpace(collection.pieces);
+    assignPositions(collection);
     std::vector<TextRun> runs;
-    for (const TextPiece& p : pieces)
+    for (const TextPiece& p : collection.pieces)
         runs.push_back(p.run);
     const std::vector<QPainterPath> paths = layoutText(runs, fonts);
     std::vector<TextOutline> outlines;
-    for (size_t k = 0; k < pieces.size(); ++k)
-        outlines.emplace_back(paths[k], pieces[k].style);
+    for (size_t k = 0; k < collection.pieces.size(); ++k)
+        outlines.emplace_back(paths[k], collection.pieces[k].style);
     return outlines;
 }
 
@@ -151,36 +221,36 @@ QRectF Reader::flowRegion(const Node& node) {
 }
 
 // The paragraphs of flowed text, each with the style of each of its runs.
-void Reader::collectParagraphs(const Node& n, const Style& style, bool preserve,
+void Reader::collectParagraphs(const Node& n, const Style& style,
                                std::vector<FlowParagraph>& paragraphs,
                                std::vector<std::vector<Style>>& styles) {
     for (const auto& c : n.children) {
         if (hidden(*c))
             continue;
         if (c->is("flowPara")) {
-            std::vector<TextPiece> pieces;
-            collectRuns(*c, computeStyle(*c, style), false, pieces);
-            collapseWhiteSpace(pieces, preserve);
+            TextCollection collection;
+            collectRuns(*c, computeStyle(*c, style), false, collection);
+            collapseWhiteSpace(collection.pieces);
             FlowParagraph para;
             std::vector<Style> st;
-            for (const TextPiece& p : pieces) {
+            for (const TextPiece& p : collection.pieces) {
                 para.runs.push_back(p.run);
                 st.push_back(p.style);
             }
             paragraphs.push_back(para);
             styles.push_back(st);
         } else if (c->is("flowDiv")) {
-            collectParagraphs(*c, computeStyle(*c, style), preserve, paragraphs, styles);
+            collectParagraphs(*c, computeStyle(*c, style), paragraphs, styles);
         }
     }
 }
 
-std::vector<TextOutline> Reader::layoutFlowed(const Node& node, const Style& style, bool preserve,
+std::vector<TextOutline> Reader::layoutFlowed(const Node& node, const Style& style,
                                               FontReport* fonts) {
     const QRectF region = flowRegion(node);
     std::vector<FlowParagraph> paragraphs;
     std::vector<std::vector<Style>> styles;
-    collectParagraphs(node, style, preserve, paragraphs, styles);
+    collectParagraphs(node, style, paragraphs, styles);
     const auto laid = layoutFlow(paragraphs, region, style.lineHeight, fonts);
     std::vector<TextOutline> outlines;
     for (size_t p = 0; p < laid.size(); ++p)
@@ -250,7 +320,6 @@ void Reader::addTextOutlines(ArtId group, const std::vector<TextOutline>& outlin
 ArtId Reader::makeText(const Node& node, const Context& inner) {
     if (!QGuiApplication::instance())
         fail(node, "text needs fonts, which this program has not loaded");
-    const bool preserve = node.attr("http://www.w3.org/XML/1998/namespace", "space") == "preserve";
     const bool flowed = node.ns == kSvgNs && node.name == "flowRoot";
     textCtm_ = inner.ctm;
 
@@ -264,8 +333,7 @@ ArtId Reader::makeText(const Node& node, const Context& inner) {
 
     FontReport fonts;
     const std::vector<TextOutline> outlines =
-        flowed ? layoutFlowed(node, inner.style, preserve, &fonts)
-               : layoutRuns(node, inner.style, preserve, &fonts);
+        flowed ? layoutFlowed(node, inner.style, &fonts) : layoutRuns(node, inner.style, &fonts);
     reportFonts(node, fonts);
 
     const ArtId group = create(g);

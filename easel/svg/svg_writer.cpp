@@ -9,9 +9,11 @@
 #include <cmath>
 #include <utility>
 
+#include "bent_outlines.h"
 #include "renderer.h"
 #include "svg.h"
 #include "svg_common.h"
+#include "svg_fingerprint.h"
 #include "svg_path_data.h"
 #include "warp.h"
 #include "whole_file.h"
@@ -45,7 +47,7 @@ QString matrixText(const QTransform& t) {
 
 class Writer {
 public:
-    Writer(const Document& doc, const QString& baseDir, QXmlStreamWriter& xml)
+    Writer(const Document& doc, const QString& baseDir, SigningXmlWriter& xml)
         : doc_(doc), baseDir_(baseDir), xml_(xml) {}
 
     void write();
@@ -78,10 +80,13 @@ private:
 
     const Document& doc_;
     QString baseDir_;
-    QXmlStreamWriter& xml_;
+    SigningXmlWriter& xml_;
     QTransform toSvg_;  // document -> root user space
     // While an envelope's contents are written for display, their geometry is bent by it.
     const MeshMap* bend_ = nullptr;
+    // Measuring the page bends each envelope's paths as writing them does; writing takes them
+    // from here instead of bending them again.
+    mutable BentOutlines outlines_{WarpingSink::kDefaultTolerance};
     QSet<QString> ids_;
     QSet<QString> writtenDefs_;
     std::map<QString, int> counters_;
@@ -304,7 +309,9 @@ void Writer::writeStyle(const Art& art, const QString& fillServer, const QString
 QString Writer::pathData(const Art& art, bool filled) const {
     PathDataWriter out;
     TransformingSink sink(toSvg_, out);
-    if (bend_ && filled) {
+    if (const PathRecording* kept = bend_ ? outlines_.find(art.id, 1, filled) : nullptr) {
+        kept->replay(sink);
+    } else if (bend_ && filled) {
         WarpingSink warp(*bend_, sink);
         ClosingSink closing(warp);
         doc_.emitOutline(art.id, closing);
@@ -554,7 +561,7 @@ Rect Writer::pageBounds() const {
             if (a.type != ArtType::Envelope)
                 return true;
             bool nothing = true;
-            const Rect painted = paintedBounds(doc_, a.id, &nothing);
+            const Rect painted = paintedBounds(doc_, a.id, &nothing, &outlines_);
             if (!nothing && !a.hidden)
                 unite(page, pageEmpty, painted);
             return false;
@@ -652,23 +659,11 @@ QByteArray writeSvg(const Document& document, const QString& baseDir) {
     QXmlStreamWriter xml(&buffer);
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(1);
-    Writer(document, baseDir, xml).write();
     // Each envelope carries the fingerprint of the bent art written for it, so that a change
     // made by another editor is seen when the file is read again.
-    static const QByteArray marker(" easel:envelope=\"");
-    if (!out.contains(marker))
-        return out;
-    const QStringList prints = envelopeFingerprints(out);
-    int at = 0;
-    for (const QString& print : prints) {
-        at = out.indexOf(marker, at);
-        if (at < 0)
-            break;
-        const int end = out.indexOf('"', at + marker.size()) + 1;
-        const QByteArray attribute = " easel:bent=\"" + print.toLatin1() + "\"";
-        out.insert(end, attribute);
-        at = end + attribute.size();
-    }
+    SigningXmlWriter signing(xml, buffer);
+    Writer(document, baseDir, signing).write();
+    signing.sign(out);
     return out;
 }
 

@@ -18,11 +18,14 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <algorithm>
+
 #include "canvas.h"
 #include "cup_view.h"
 #include "easel_host.h"
 #include "label_print.h"
 #include "plugin_loader.h"
+#include "preflight_dock.h"
 #include "print_pdf.h"
 #include "registry_stand_in.h"
 #include "renderer.h"
@@ -84,6 +87,9 @@ MainWindow::MainWindow(EaselHost& host, PluginLoader* loader, QWidget* parent)
     cutLine_ = new QCheckBox(tr("Cut line"), bar);
     cutLine_->setToolTip(tr("Add the label's cut line (layer \"CutContour\") after a job"));
     bar->addWidget(cutLine_);
+    preflight_ = new PreflightDock(this);
+    addDockWidget(Qt::BottomDockWidgetArea, preflight_);
+    preflight_->hide();
     connect(artboards_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
         if (index >= 0 && index < static_cast<int>(document_->artboards().size())) {
             document_->setActiveArtboard(index);
@@ -311,11 +317,21 @@ void MainWindow::runJob(plugin::host::MenuItemHandle handle) {
         busyBox_->hide();
     if (cutLine_->isChecked())
         print::addCutLinesToNewLabels(*document_, before);
+    showPreflight(before);
     // The job may take the document through many states; the window shows the last.
     documentChanged();
     // The label window had the focus; it goes back to the drawing.
     raise();
     activateWindow();
+}
+
+void MainWindow::showPreflight(const std::set<ArtId>& before) {
+    const std::set<ArtId> now = print::labelEnvelopes(*document_);
+    const bool newLabel = std::any_of(now.begin(), now.end(), [&](ArtId id) {
+        return !before.count(id) && print::labelCone(*document_, id).has_value();
+    });
+    if (newLabel)
+        preflight_->showFindings(preflightNewLabels(*document_, before));
 }
 
 void MainWindow::updateTitle() {

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <set>
 
 #include "document.h"
 
@@ -31,6 +32,7 @@ class Canvas;
 class CupDialog;
 class EaselHost;
 class PluginLoader;
+class PreflightDock;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -62,6 +64,11 @@ public:
     // View > On the Cup...: made on first use, then shown again; null before.
     CupDialog* cupDialog() const { return cupDialog_; }
     QString fileName() const { return file_; }
+    // The preflight list of the last job's label, hidden until a job commits one.
+    PreflightDock* preflightDock() const { return preflight_; }
+    // After a job: lists the preflight of every label that is not in `before` (the labels
+    // before the job), when there is one.
+    void showPreflight(const std::set<ArtId>& before);
 
 public slots:
     void undo();
@@ -106,6 +113,7 @@ private:
     QMenu* objectMenu_ = nullptr;
     QComboBox* artboards_ = nullptr;
     QCheckBox* cutLine_ = nullptr;
+    PreflightDock* preflight_ = nullptr;
     QAction* undo_ = nullptr;
     QAction* redo_ = nullptr;
     CupDialog* cupDialog_ = nullptr;

@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include "cup_chooser.h"
 #include "label_dimensions.h"
 #include "settings.h"
 
@@ -59,6 +60,8 @@ private:
 };
 
 class FakeApp : public QObject {
+    static constexpr double kMm = 25.4 / 72;  // millimetres per point
+
     Q_OBJECT
     Q_PROPERTY(QObject* window READ window CONSTANT)
     Q_PROPERTY(Settings* settings READ settings CONSTANT)
@@ -78,8 +81,22 @@ class FakeApp : public QObject {
     Q_PROPERTY(double circumference MEMBER circumference NOTIFY statusChanged)
     Q_PROPERTY(QString error MEMBER error NOTIFY statusChanged)
     Q_PROPERTY(QVariantMap dimensions READ dimensions NOTIFY statusChanged)
+    Q_PROPERTY(QObject* cups READ cups CONSTANT)
 
 public:
+    // The real "Cup" list over two cups, wired as the controller wires it: a choice writes both
+    // diameters, and every diameter written is shown.
+    FakeApp() {
+        connect(&cupChooser, &CupChooser::chosen, this, [this](double top, double bottom) {
+            setDiameterTop(top);
+            setDiameterBottom(bottom);
+        });
+        const auto follow = [this] { cupChooser.showDiameters(diameterTop_, diameterBottom_); };
+        connect(this, &FakeApp::diameterTopChanged, &cupChooser, follow);
+        connect(this, &FakeApp::diameterBottomChanged, &cupChooser, follow);
+    }
+    QObject* cups() { return &cupChooser; }
+
     QVariantMap dimensions() const {
         return labelDimensions(labelWidth, labelHeight, diameterTop_, diameterBottom_, alignment_);
     }
@@ -148,6 +165,9 @@ public:
     FakeAbout fakeAbout;
     FakeUpdates fakeUpdates;
     Settings realSettings;
+    // Figures in points, from millimetres.
+    CupChooser cupChooser{{{"8oz", "8 oz hot cup", 80 / kMm, 56 / kMm, 92 / kMm},
+                           {"16oz-cold", "16 oz cold cup", 90 / kMm, 58 / kMm, 140 / kMm}}};
 
 signals:
     void infoChanged();

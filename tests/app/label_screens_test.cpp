@@ -202,6 +202,45 @@ TEST_F(Scene, TheAlignmentListOffersTheThreeEdgesAndFollowsTheController) {
     EXPECT_EQ(list->property("displayText").toString(), "Cone Bottom");
 }
 
+// A cup of the list fills in both diameters; a diameter typed afterwards is no cup's, and the
+// list says so.
+TEST_F(Scene, TheCupListFillsInBothDiametersAndFollowsTyping) {
+    load("PluginUI.qml");
+    app.inform(314.15, 100, kMillimetresPerPoint, "mm");
+    QQuickItem* list = item("cup");
+    EXPECT_EQ(list->property("model").toStringList(),
+              QStringList({"Custom", "8 oz hot cup", "16 oz cold cup"}));
+    EXPECT_EQ(list->property("displayText").toString(), "Cup: Custom");
+    app.writes.clear();
+
+    click(*view, list);
+    QQuickItem* overlay = view->quickWindow()->contentItem();
+    QQuickItem* choice = nullptr;
+    ASSERT_TRUE(tessaly::test::processEventsUntil([&] {
+        choice = findItem(overlay, "choice1");
+        return choice != nullptr && choice->isVisible() && choice->height() > 0;
+    }));
+    click(*view, choice);
+    ASSERT_EQ(app.writes.size(), 2u);
+    EXPECT_EQ(app.writes[0].first, "diameterTop");
+    EXPECT_DOUBLE_EQ(app.writes[0].second.toDouble(), 80 / kMillimetresPerPoint);
+    EXPECT_EQ(app.writes[1].first, "diameterBottom");
+    EXPECT_DOUBLE_EQ(app.writes[1].second.toDouble(), 56 / kMillimetresPerPoint);
+    EXPECT_EQ(fieldText("topDiameter"), "80");
+    EXPECT_EQ(fieldText("bottomDiameter"), "56");
+    EXPECT_EQ(list->property("displayText").toString(), "Cup: 8 oz hot cup");
+
+    typeInto(*view, field("topDiameter"), "82");
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(list->property("displayText").toString(), "Cup: Custom");
+    typeInto(*view, field("topDiameter"), "90");
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    typeInto(*view, field("bottomDiameter"), "58");
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(list->property("displayText").toString(), "Cup: 16 oz cold cup")
+        << "typed diameters that are a cup's show that cup";
+}
+
 // Counts the pixels of `image` inside `box` that stand out from `background`: the strokes of
 // whatever is drawn there.
 int inkWithin(const QImage& image, const QRect& box, QColor background) {
@@ -230,7 +269,8 @@ TEST_F(Scene, TheAlignmentListOpensWithItsThreeChoicesDrawn) {
     // Drawn once the popup has opened: past its opening transition, if the style gives it one.
     QObject* popup = item("alignment")->property("popup").value<QObject*>();
     ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(tessaly::test::processEventsUntil([&] { return popup->property("opened").toBool(); }));
+    ASSERT_TRUE(
+        tessaly::test::processEventsUntil([&] { return popup->property("opened").toBool(); }));
     const QImage picture = view->grabFramebuffer();
     const QStringList texts = {"Cone Top", "Cone Center", "Cone Bottom"};
     for (int i = 0; i < 3; ++i) {

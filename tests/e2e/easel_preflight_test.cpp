@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "case_name.h"
 #include "easel_program.h"
 
 namespace tessaly::e2e {
@@ -50,18 +51,21 @@ QByteArray drawing(bool shortBottom, bool coarsePicture) {
 
 class EaselPreflight : public EaselProgram {
 protected:
-    EaselRun job(const QStringList& more) {
+    EaselRun job(const QStringList& more, const QString& output = "out.pdf") {
         return run(QStringList{"--batch", path("label.svg"), "--artboard", "--top", "80mm",
-                               "--bottom", "60mm", "--bleed", "3mm", "--output", path("out.pdf")} +
+                               "--bottom", "60mm", "--bleed", "3mm", "--output", path(output)} +
                    more);
     }
 
-    QJsonArray reportedWarnings() {
+    QJsonObject report() {
         QFile f(path("report.json"));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << "no report";
-        const QJsonObject report = QJsonDocument::fromJson(f.readAll()).object();
-        const QJsonArray warnings = report.value("warnings").toArray();
-        EXPECT_EQ(report.value("count").toInt(), warnings.size());
+        return QJsonDocument::fromJson(f.readAll()).object();
+    }
+    QJsonArray reportedWarnings() {
+        const QJsonObject r = report();
+        const QJsonArray warnings = r.value("warnings").toArray();
+        EXPECT_EQ(r.value("count").toInt(), warnings.size());
         return warnings;
     }
 };
@@ -133,6 +137,84 @@ TEST_F(EaselPreflight, AClean300PpiLabelPassesStrict) {
     EXPECT_TRUE(QFile::exists(path("out.pdf")));
     EXPECT_EQ(reportedWarnings().size(), 0);
 }
+
+// A label with live text, a drop shadow librsvg draws and a gradient: no fault, but facts a
+// print shop wants to know, said as notes that --strict lets pass.
+constexpr char kNotedDrawing[] = R"svg(<svg xmlns="http://www.w3.org/2000/svg"
+    xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape"
+    width="120mm" height="60mm" viewBox="0 0 120 60">
+  <defs>
+    <linearGradient id="sky"><stop offset="0" stop-color="#fff"/><stop offset="1" stop-color="#09f"/></linearGradient>
+    <filter id="blur"><feGaussianBlur stdDeviation="1"/></filter>
+  </defs>
+  <g inkscape:groupmode="layer" inkscape:label="Art">
+    <rect id="ground" x="-3" y="-3" width="126" height="66" fill="url(#sky)"/>
+    <circle id="shadow" cx="30" cy="30" r="10" fill="#333" filter="url(#blur)"/>
+    <text id="title" x="60" y="30" style="font-family:'DejaVu Sans';font-size:8px">Hot &amp; fresh</text>
+  </g>
+</svg>
+)svg";
+
+struct NotesCase {
+    const char* name;
+    const char* output;
+    QStringList options;
+    QStringList kinds;  // of the notes, in order
+};
+
+class EaselPreflightNotes : public EaselPreflight,
+                            public ::testing::WithParamInterface<NotesCase> {};
+
+TEST_P(EaselPreflightNotes, SaysWhatBecameOfTextColourAndPictures) {
+    const NotesCase& c = GetParam();
+    writeFile("label.svg", kNotedDrawing);
+    const EaselRun r =
+        job(c.options + QStringList{"--strict", "--preflight", path("report.json")}, c.output);
+    ASSERT_TRUE(r.finished);
+    ASSERT_EQ(r.exitCode, 0) << "--strict lets notes pass: " << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("warning:")) << r.err.toStdString();
+    EXPECT_TRUE(
+        r.err.contains("note: the text \"Hot & fresh\" (\"title\", font \"DejaVu Sans\") "
+                       "is outlined: it prints as shapes, not as live text"))
+        << r.err.toStdString();
+    EXPECT_TRUE(
+        r.err.contains("note: \"shadow\" (<circle> with a filter, which librsvg draws) "
+                       "is bent as a picture, not as vectors"))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(
+        "note: \"ground\" (painted with a gradient) is bent as a picture, not as vectors"))
+        << r.err.toStdString();
+
+    EXPECT_TRUE(reportedWarnings().isEmpty()) << "notes are no warnings";
+    const QJsonArray entries = report().value("notes").toArray();
+    QStringList kinds;
+    for (const QJsonValue& v : entries) {
+        const QJsonObject o = v.toObject();
+        EXPECT_EQ(o.value("level").toString(), "note")
+            << o.value("message").toString().toStdString();
+        kinds << o.value("kind").toString();
+    }
+    EXPECT_EQ(kinds, c.kinds);
+    const bool cmyk = c.kinds.contains("colour");
+    EXPECT_EQ(r.err.contains("note: RGB colours are converted to CMYK through the profile \""),
+              cmyk)
+        << r.err.toStdString();
+    if (cmyk) {
+        const QJsonObject colour = entries[1].toObject();
+        EXPECT_FALSE(colour.value("profile").toString().isEmpty());
+        EXPECT_EQ(colour.value("pictures").toArray(), (QJsonArray{"ground", "shadow"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, EaselPreflightNotes,
+    ::testing::Values(NotesCase{"RgbPdf", "out.pdf", {}, {"outlined-text", "picture", "picture"}},
+                      NotesCase{"CmykPdf",
+                                "out.pdf",
+                                {"--color", "cmyk"},
+                                {"outlined-text", "colour", "picture", "picture"}},
+                      NotesCase{"Svg", "out.svg", {}, {"outlined-text", "picture", "picture"}}),
+    tessaly::test::caseName);
 
 }  // namespace
 }  // namespace tessaly::e2e

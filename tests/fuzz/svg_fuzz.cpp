@@ -18,6 +18,7 @@
 #include <cstdlib>
 
 #include "document.h"
+#include "preflight.h"
 #include "svg.h"
 
 namespace {
@@ -85,5 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     if (!easel::readSvg(data, "fuzz.svg", *baseDir, &document, &error))
         return 0;
     easel::writeSvg(document, *baseDir);
+    // Preflight reads what live text and kept art keep of their source.
+    document.walk([](const easel::Art& art) {
+        if (!art.source.isEmpty())
+            easel::summarizeText(art.source);
+        return true;
+    });
     return 0;
 }

@@ -33,6 +33,10 @@ HEAD = ('<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/
 
 cases = {}
 
+# A case holding this comment gets its reference from Inkscape (make_references), for what
+# librsvg plainly draws wrong.
+INKSCAPE_REFERENCE = "<!-- reference: inkscape -->"
+
 
 def expected(area, name, body, w=200, h=200):
     """The hand-made expected picture of case area/name, for a case librsvg draws wrong."""
@@ -502,6 +506,27 @@ case(X, "text-inkscape-style", '<text xml:space="preserve" style="font-style:nor
      '<tspan sodipodi:role="line" x="20" y="110" style="font-size:37.3333px">Inkscape</tspan></text>',
      head=HEAD.format(w=200, h=200, vb="0 0 200 200")[:-2] + ' xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd">\n')
 case(X, "text-in-use", f'<defs><text id="t" {FONT} fill="#036">Use</text></defs><use xlink:href="#t" x="20" y="70"/><use xlink:href="#t" x="60" y="160"/>')
+# Glyph positions as a shaping engine places them: kerned pairs, and a long line whose small
+# errors would add up.
+case(X, "text-kerning", f'<text x="10" y="80" {FONT} fill="#036">AVATAR</text>'
+     '<text x="10" y="160" font-family="DejaVu Serif" font-size="40" fill="#036">Toyota</text>')
+case(X, "text-positions-line", '<text x="4" y="60" font-family="DejaVu Sans" font-size="13" fill="#036">Wavy AVATAR To Yo, Tokyo.</text>'
+     '<text x="4" y="120" font-family="DejaVu Serif" font-size="13" fill="#036">LT. Wavy Toasty, AV We Yo.</text>')
+# librsvg 2.54 sets a dx list's glyphs as one run; Inkscape draws the reference.
+case(X, "text-dx-list", f'{INKSCAPE_REFERENCE}<text x="10" y="110" {FONT} dx="0 10 20 30" fill="#036">abcd</text>')
+case(X, "text-size-em-percent", '<g font-family="DejaVu Sans" font-size="20" fill="#036"><text x="10" y="80" font-size="2em">em</text>'
+     '<text x="10" y="170" style="font-size:250%">pct</text></g>')
+case(X, "text-size-ex", '<g font-family="DejaVu Sans" font-size="30" fill="#036"><text x="10" y="120" font-size="4ex">ex</text></g>')
+case(X, "text-weight-numeric", '<g font-family="DejaVu Sans" font-size="36" fill="#036"><text x="10" y="50" font-weight="300">w300</text>'
+     '<text x="10" y="110" font-weight="600">w600</text><text x="10" y="170" font-weight="900">w900</text></g>')
+case(X, "text-weight-relative", '<g font-family="DejaVu Sans" font-size="36" fill="#036"><g font-weight="bold"><text x="10" y="70" font-weight="lighter">lighter</text></g>'
+     '<text x="10" y="150">so <tspan font-weight="bolder">bold</tspan></text></g>')
+# librsvg 2.54 leaves word-spacing out; Inkscape draws the reference.
+case(X, "text-word-spacing", f'{INKSCAPE_REFERENCE}<text x="10" y="110" {FONT} word-spacing="25" fill="#036">a b c</text>')
+case(X, "text-letter-spacing-em", '<text x="10" y="110" font-family="DejaVu Sans" font-size="30" letter-spacing="0.3em" fill="#036">AVAT</text>')
+case(X, "text-xml-space-preserve", f'<text x="10" y="110" {FONT} xml:space="preserve" fill="#036">  a   b  </text>')
+case(X, "text-xml-space-tspan", f'<text x="10" y="110" {FONT} fill="#036">a<tspan xml:space="preserve">    </tspan>b</text>')
+case(X, "text-newline-default", f'<text x="10" y="110" {FONT} fill="#036">AV&#10;AT\nWA</text>')
 
 # --- images -----------------------------------------------------------------------------------
 

@@ -116,6 +116,19 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"css_long_selector",
                 page("<style>" + QString("g ").repeated(100000) + "{fill:red}</style><g/>"),
                 nullptr},
+        Hostile{"text_spacing_beyond_fixed_point",
+                page("<text letter-spacing=\"1e30\" word-spacing=\"-1e300\">a b</text>"
+                     "<text font-size=\"1e-300\" letter-spacing=\"1\">a b</text>"),
+                nullptr},
+        Hostile{"text_position_lists_longer_than_the_text",
+                page("<text x=\"" + QString("1 ").repeated(200000) + "\" dy=\"" +
+                     QString("1e300 ").repeated(1000) + "\">a<tspan dx=\"" +
+                     QString("-1e300,").repeated(1000) + "\">b</tspan></text>"),
+                nullptr},
+        Hostile{"text_every_character_positioned",
+                page("<text dx=\"" + QString("1 ").repeated(5000) + "\">" +
+                     QString("AV").repeated(2500) + "</text>"),
+                nullptr},
         Hostile{"many_style_sheets",
                 page(QString("<style>rect { fill: red }</style>").repeated(20000) +
                      "<rect width=\"1\" height=\"1\"/>"),

@@ -23,13 +23,16 @@
 
 #include "batch.h"
 #include "canvas.h"
+#include "cone_record.h"
 #include "easel_host.h"
 #include "find_action.h"
 #include "full_disk.h"
-#include "wait_until.h"
+#include "label_print.h"
 #include "main_window.h"
 #include "plugin_loader.h"
+#include "preflight_dock.h"
 #include "svg.h"
+#include "wait_until.h"
 
 namespace easel {
 namespace {
@@ -544,6 +547,44 @@ QStringList windowFiles;
 int fakeWindow(int, char**, const QStringList& files) {
     windowFiles = files;
     return 42;
+}
+
+// After a job, the labels it made are preflighted into a list the user can close: warnings
+// (an overlap) before notes (a gradient bent as a picture); a job that makes no label leaves
+// the list as it was.
+TEST_F(WindowTest, APreflightListShowsAfterAJobCommitsALabel) {
+    Document& doc = window->document();
+    const std::set<ArtId> before = print::labelEnvelopes(doc);
+    PreflightDock* dock = window->preflightDock();
+    ASSERT_NE(dock, nullptr);
+    EXPECT_TRUE(dock->isHidden()) << "nothing to show before a job";
+    window->showPreflight(before);
+    EXPECT_TRUE(dock->isHidden()) << "a job without a label";
+
+    const ArtId back = named(doc, "back");  // inside the envelope, walks no longer find it
+    doc.art(back)->paints.fill.kind = Gradient::Linear;
+    const ArtId label = envelopeAround("back");
+    doc.art(label)->name = "Tessaly";
+    // 100 wide on a cup of 30 and 20: longer than its rim.
+    doc.art(label)->note = QString::fromStdString(
+        plugin::encodeConeRecord({{30, 20, fxpipe::Top}, {20, 80, 120, 180}, {20, 80, 120, 180}}));
+    window->showPreflight(before);
+    EXPECT_FALSE(dock->isHidden());
+    const QStringList lines = dock->lines();
+    ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith("warning: the wrapped label overlaps itself by "))
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[1],
+              "note: \"back\" (painted with a gradient) is bent as a picture, not as vectors");
+
+    dock->close();
+    EXPECT_TRUE(dock->isHidden());
+    doc.art(back)->paints.fill.kind = Gradient::None;
+    doc.art(label)->note = QString::fromStdString(
+        plugin::encodeConeRecord({{120, 80, fxpipe::Top}, {20, 80, 120, 180}, {20, 80, 120, 180}}));
+    window->showPreflight(before);
+    EXPECT_FALSE(dock->isHidden());
+    EXPECT_EQ(dock->lines(), QStringList{"The label is ready to print: nothing to report."});
 }
 
 TEST(EaselMain, StartsTheWindowWithTheDrawingsWithoutBatch) {

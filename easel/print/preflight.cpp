@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "box_fit.h"
+#include "cone.h"
 #include "renderer.h"
 
 namespace easel {
@@ -60,7 +61,7 @@ double picturePpi(const Art& art, const QSize& pixels, const print::LabelCone& c
 }
 
 void checkPictures(const Document& document, ArtId id, const print::LabelCone& cone,
-                   std::vector<PreflightWarning>& out) {
+                   std::vector<PreflightFinding>& out) {
     const Art* art = document.art(id);
     if (!art || art->hidden)
         return;
@@ -75,7 +76,8 @@ void checkPictures(const Document& document, ArtId id, const print::LabelCone& c
                           {"art", name},
                           {"ppi", std::round(ppi * 10) / 10},
                           {"pixels", QJsonArray{pixels.width(), pixels.height()}}};
-            out.push_back({QString("the picture \"%1\" (%2 x %3 pixels) prints at %4 ppi, below "
+            out.push_back({PreflightFinding::Warning,
+                           QString("the picture \"%1\" (%2 x %3 pixels) prints at %4 ppi, below "
                                    "the %5 ppi print needs")
                                .arg(name)
                                .arg(pixels.width())
@@ -93,7 +95,7 @@ void checkPictures(const Document& document, ArtId id, const print::LabelCone& c
 }
 
 void checkBleed(const Document& document, const Art& envelope, const print::LabelCone& cone,
-                double bleed, std::vector<PreflightWarning>& out) {
+                double bleed, std::vector<PreflightFinding>& out) {
     bool empty = true;
     const Rect art = paintedBounds(document, envelope.contents, &empty);
     const plugin::Rect R = cone.record.label.normalised();
@@ -115,7 +117,8 @@ void checkBleed(const Document& document, const Art& envelope, const print::Labe
                       {"edge", e.name},
                       {"reach", print::lengthJson(reach, units)},
                       {"short", print::lengthJson(shortBy, units)}};
-        out.push_back({QString("the art stops %1 short of the bleed along the label's %2 edge")
+        out.push_back({PreflightFinding::Warning,
+                       QString("the art stops %1 short of the bleed along the label's %2 edge")
                            .arg(print::describeLength(shortBy, units), e.name),
                        o});
     }
@@ -123,9 +126,13 @@ void checkBleed(const Document& document, const Art& envelope, const print::Labe
 
 }  // namespace
 
-std::vector<PreflightWarning> preflightLabel(const Document& document, ArtId envelope,
+QString PreflightFinding::line() const {
+    return (level == Warning ? QStringLiteral("warning: ") : QStringLiteral("note: ")) + message;
+}
+
+std::vector<PreflightFinding> preflightLabel(const Document& document, ArtId envelope,
                                              const print::LabelCone& cone, double bleed) {
-    std::vector<PreflightWarning> out;
+    std::vector<PreflightFinding> out;
     const Art* e = document.art(envelope);
     if (!e || e->type != ArtType::Envelope)
         return out;
@@ -135,14 +142,51 @@ std::vector<PreflightWarning> preflightLabel(const Document& document, ArtId env
     return out;
 }
 
-QJsonObject preflightReport(const std::vector<PreflightWarning>& warnings) {
-    QJsonArray list;
-    for (const PreflightWarning& w : warnings) {
-        QJsonObject o = w.json;
-        o.insert("message", w.message);
-        list.append(o);
+std::vector<PreflightFinding> preflightOverlap(const print::LabelCone& cone, int16_t rulerUnits,
+                                              double seamOverlap) {
+    const double overlap = cone.figures.overlap - seamOverlap;
+    if (!cone.figures.overlaps ||
+        !plugin::wrapOverlaps(cone.figures.circumference + overlap, cone.figures.circumference))
+        return {};
+    return {
+        {PreflightFinding::Warning,
+         QString("the wrapped label overlaps itself by %1")
+             .arg(print::describeLength(overlap, rulerUnits)),
+         QJsonObject{{"kind", "overlap"}, {"overlap", print::lengthJson(overlap, rulerUnits)}}}};
+}
+
+std::vector<PreflightFinding> preflightNewLabels(const Document& document,
+                                                 const std::set<ArtId>& before) {
+    std::vector<PreflightFinding> warnings, notes;
+    for (ArtId id : print::labelEnvelopes(document)) {
+        if (before.count(id))
+            continue;
+        const std::optional<print::LabelCone> cone = print::labelCone(document, id);
+        if (!cone)
+            continue;
+        for (PreflightFinding& f : preflightOverlap(*cone, document.rulerUnits()))
+            warnings.push_back(std::move(f));
+        for (PreflightFinding& f : preflightLabel(document, id, *cone, 0))
+            warnings.push_back(std::move(f));
+        for (PreflightFinding& f : preflightNotes(document, id, {}))
+            notes.push_back(std::move(f));
     }
-    return QJsonObject{{"warnings", list}, {"count", list.size()}};
+    for (PreflightFinding& f : notes)
+        warnings.push_back(std::move(f));
+    return warnings;
+}
+
+QJsonObject preflightReport(const std::vector<PreflightFinding>& findings) {
+    // "warnings" and "count" mean what they meant before notes existed, so that a reader that
+    // takes a count of 0 for a clean label still may; notes are a list of their own.
+    QJsonArray warnings, notes;
+    for (const PreflightFinding& f : findings) {
+        QJsonObject o = f.json;
+        o.insert("level", f.isWarning() ? "warning" : "note");
+        o.insert("message", f.message);
+        (f.isWarning() ? warnings : notes).append(o);
+    }
+    return QJsonObject{{"warnings", warnings}, {"count", warnings.size()}, {"notes", notes}};
 }
 
 }  // namespace easel
