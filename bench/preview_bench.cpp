@@ -1,13 +1,18 @@
 // One live-preview update in Easel's window at 10,000 paths: the plug-in lays a new cone's
-// mesh and asks for a redraw, and the canvas repaints (request -> canvas repainted), against
-// a plain flat paint of the same art at the same view. The canvas first shows its flat
-// picture bent through the new mesh; the exact vector bend follows, drawn on every core.
+// mesh and asks for a redraw, the canvas repaints at once with its flat picture bent through
+// the new mesh (the first picture), then draws the exact vector bend on every core and
+// repaints with it (the exact picture). Each turn is timed beside a plain flat paint of the
+// same art at the same view, the two taking turns to go first, and every turn changes the
+// mesh.
 //
-// Counters of BM_PreviewUpdateOverFlatPaint: `preview_ms` (the time to the first updated
-// picture; it should fit one 60 Hz frame, `frame_ms`), `flat_ms`, and `ratio`, preview over
-// flat (goal: at most 1.5); `mesh_ms` is the plug-in's share of the preview. Both also as the
-// main thread's processor time (`*_cpu_ms`), which a busy machine does not inflate.
-// BM_ExactPictureAfterAChange times the change to the exact picture.
+// Counters of BM_PreviewOverFlatPaint, medians over all turns of all repetitions:
+// `first_ms`, `exact_ms` (from the request to that picture on screen) and `flat_ms`;
+// `first_ratio` and `exact_ratio`, each over the flat paint of the same turn (goals: the
+// first picture within a 60 Hz frame, `frame_ms`; the exact one within two frames and at most
+// 0.5); the same as processor time of all the process's threads (`*_cpu_ms`, `*_cpu_ratio`),
+// the workers' included; and `*_spread`, the interquartile range over the median of each
+// ratio. On a loaded machine the ratios hold better than the times.
+// BM_OneThreadBendAndPaint is the exact picture drawn whole on the calling thread.
 //
 // Runs on Qt's offscreen platform: cmake --build --preset release &&
 // build/release/bench/preview_bench
@@ -20,8 +25,11 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "canvas.h"
 #include "communicator.h"
@@ -40,12 +48,29 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The calling thread's processor time, in milliseconds: on a busy machine the wall time also
-// counts the time the thread waited for a processor.
-double threadCpuMs() {
+// The processor time of all the process's threads, in milliseconds: the exact picture is
+// drawn on worker threads, and on a busy machine the wall time also counts the time the
+// threads waited for a processor.
+double processCpuMs() {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The median of `values` and their interquartile range over it.
+struct Summary {
+    double median = 0;
+    double spread = 0;
+};
+Summary summarise(std::vector<double> values) {
+    if (values.empty())
+        return {};
+    std::sort(values.begin(), values.end());
+    auto at = [&](double q) { return values[static_cast<size_t>(q * (values.size() - 1) + 0.5)]; };
+    Summary s;
+    s.median = at(0.5);
+    s.spread = s.median > 0 ? (at(0.75) - at(0.25)) / s.median : 0;
+    return s;
 }
 
 // The drawing in Easel's window with a label job running on all of it.
@@ -72,9 +97,9 @@ public:
         canvas.show();
         if (!QTest::qWaitForWindowExposed(&canvas, 10000))
             throw std::runtime_error("the canvas never showed");
-        change(0);
+        change();
         canvas.finishPictures();
-        change(1);
+        change();
         canvas.finishPictures();
     }
     ~PreviewScene() {
@@ -85,11 +110,11 @@ public:
 
     // A parameters request's work on the main thread: two cones in turn, so that every call
     // really changes the mesh.
-    void change(int turn) {
+    void change() {
         static const plugin::ConeParams cones[] = {{260, 180, fxpipe::Middle},
                                                    {250, 190, fxpipe::Top}};
         plugin::ConeCheck result;
-        plugin::updatePreview(host, job, cones[turn % 2], result);
+        plugin::updatePreview(host, job, cones[turn_++ % 2], result);
     }
 
     // The same art unbent, painted as the canvas would paint it at this view.
@@ -108,70 +133,89 @@ public:
     easel::EaselHost host;
     plugin::LabelJob job;
     easel::Canvas canvas;
+
+private:
+    int turn_ = 0;
 };
 
-void BM_PreviewUpdateOverFlatPaint(benchmark::State& state) {
+struct Turn {
+    double flatMs, flatCpuMs, firstMs, firstCpuMs, exactMs, exactCpuMs;
+};
+
+// One change of mesh, timed to the first picture and to the exact one.
+bool updateOnce(PreviewScene& scene, Turn& t) {
+    const auto start = Clock::now();
+    const double cpu = processCpuMs();
+    scene.change();
+    scene.canvas.repaint();
+    t.firstMs = msSince(start);
+    t.firstCpuMs = processCpuMs() - cpu;
+    // Every turn is a change: the first picture is the flat one bent through the new mesh.
+    if (scene.canvas.previewsShown() != 1)
+        return false;
+    scene.canvas.finishPictures();
+    t.exactMs = msSince(start);
+    t.exactCpuMs = processCpuMs() - cpu;
+    return scene.canvas.previewsShown() == 0;
+}
+
+void flatOnce(PreviewScene& scene, Turn& t) {
+    const auto start = Clock::now();
+    const double cpu = processCpuMs();
+    scene.flatPaint();
+    t.flatMs = msSince(start);
+    t.flatCpuMs = processCpuMs() - cpu;
+}
+
+void report(benchmark::State& state, const char* name, const std::vector<double>& values) {
+    const Summary s = summarise(values);
+    state.counters[name] = s.median;
+    state.counters[std::string(name) + "_spread"] = s.spread;
+}
+
+void BM_PreviewOverFlatPaint(benchmark::State& state) {
     PreviewScene scene(static_cast<int>(state.range(0)));
-    double previewMs = 0, flatMs = 0, changeMs = 0, previewCpuMs = 0, flatCpuMs = 0;
-    int turn = 0, previews = 0;
+    std::vector<Turn> turns;
     for (auto _ : state) {
-        auto start = Clock::now();
-        double cpu = threadCpuMs();
-        scene.flatPaint();
-        flatMs += msSince(start);
-        flatCpuMs += threadCpuMs() - cpu;
-
-        start = Clock::now();
-        cpu = threadCpuMs();
-        scene.change(++turn);
-        changeMs += msSince(start);
-        const int painted = scene.canvas.paintCount();
-        scene.canvas.repaint();
-        previewMs += msSince(start);
-        previewCpuMs += threadCpuMs() - cpu;
-        if (scene.canvas.paintCount() == painted)
-            state.SkipWithError("the canvas did not repaint");
-        previews += scene.canvas.previewsShown();
-
-        // The exact bend that follows is no part of the first picture; it must not share the
-        // machine with the next turn either.
-        state.PauseTiming();
-        scene.canvas.finishPictures();
-        state.ResumeTiming();
+        Turn t{};
+        // The two take turns to go first, so that neither always meets the machine as the
+        // other left it.
+        const bool flatFirst = turns.size() % 2 == 0;
+        if (flatFirst)
+            flatOnce(scene, t);
+        if (!updateOnce(scene, t)) {
+            state.SkipWithError("a change did not show its preview, then its exact picture");
+            return;
+        }
+        if (!flatFirst)
+            flatOnce(scene, t);
+        turns.push_back(t);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["preview_ms"] = previewMs / n;
-    state.counters["flat_ms"] = flatMs / n;
-    // The plug-in's share of the preview: the cone check and the mesh laid out.
-    state.counters["mesh_ms"] = changeMs / n;
-    state.counters["ratio"] = previewMs / flatMs;
-    state.counters["preview_cpu_ms"] = previewCpuMs / n;
-    state.counters["flat_cpu_ms"] = flatCpuMs / n;
+    auto column = [&](auto pick) {
+        std::vector<double> v;
+        for (const Turn& t : turns)
+            v.push_back(pick(t));
+        return v;
+    };
+    report(state, "flat_ms", column([](const Turn& t) { return t.flatMs; }));
+    report(state, "first_ms", column([](const Turn& t) { return t.firstMs; }));
+    report(state, "exact_ms", column([](const Turn& t) { return t.exactMs; }));
+    report(state, "first_ratio", column([](const Turn& t) { return t.firstMs / t.flatMs; }));
+    report(state, "exact_ratio", column([](const Turn& t) { return t.exactMs / t.flatMs; }));
+    report(state, "flat_cpu_ms", column([](const Turn& t) { return t.flatCpuMs; }));
+    report(state, "first_cpu_ms", column([](const Turn& t) { return t.firstCpuMs; }));
+    report(state, "exact_cpu_ms", column([](const Turn& t) { return t.exactCpuMs; }));
+    report(state, "first_cpu_ratio",
+           column([](const Turn& t) { return t.firstCpuMs / t.flatCpuMs; }));
+    report(state, "exact_cpu_ratio",
+           column([](const Turn& t) { return t.exactCpuMs / t.flatCpuMs; }));
     state.counters["frame_ms"] = 1000.0 / 60;
-    state.counters["previews_per_update"] = previews / n;
 }
-BENCHMARK(BM_PreviewUpdateOverFlatPaint)
+BENCHMARK(BM_PreviewOverFlatPaint)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(20)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-
-void BM_ExactPictureAfterAChange(benchmark::State& state) {
-    PreviewScene scene(static_cast<int>(state.range(0)));
-    int turn = 0;
-    for (auto _ : state) {
-        scene.change(++turn);
-        scene.canvas.repaint();
-        scene.canvas.finishPictures();
-    }
-}
-BENCHMARK(BM_ExactPictureAfterAChange)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(10)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+    ->Iterations(40)
+    ->UseRealTime();
 
 // The whole drawing bent on one thread, as every paint did before the canvas kept pictures.
 void BM_OneThreadBendAndPaint(benchmark::State& state) {

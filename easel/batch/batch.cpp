@@ -102,18 +102,6 @@ private:
     QByteArray old_;
 };
 
-// The art a layer holds that `id` lies in: `id` itself or a group around it (the bleed's
-// clipping group, a group of the user's).
-ArtId topLevelArt(const Document& document, ArtId id) {
-    for (;;) {
-        const Art* art = document.art(id);
-        const Art* parent = art ? document.art(art->parent) : nullptr;
-        if (!parent || parent->parent == kNoArt)
-            return id;
-        id = art->parent;
-    }
-}
-
 // The help without the paragraphs that options in files of their own say (%1: cup sizes,
 // %2: sheets).
 QString usageTemplate() {
@@ -498,7 +486,7 @@ QString labelScript(const BatchOptions& options) {
 // strip of the page beside it. The label itself always shows, with whatever group holds it.
 Document pageOnly(const Document& document, const Rect& page, ArtId label) {
     Document copy(document.state());
-    const ArtId shown = topLevelArt(document, label);
+    const ArtId shown = print::topLevelArt(document, label);
     for (const Layer& layer : document.layers()) {
         const Art* group = document.art(layer.group);
         if (!group)

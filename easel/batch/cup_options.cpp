@@ -93,14 +93,7 @@ void fillFromCup(const cups::Cup& cup, bool withHeight, BatchOptions* options, Q
 // Whether a template can be made of `options` (a cup's figures filled in): the checks
 // runTemplate makes before it writes, made for every cup before the first is written.
 bool templatePossible(const BatchOptions& options, QString* error) {
-    int16_t units = plugin::host::RulerUnit::Points;
-    for (const QString& text : {options.height, options.top, options.bottom}) {
-        const std::optional<print::Length> l = print::parseLength(text);
-        if (l && !l->unit.isEmpty()) {
-            units = svg::rulerUnitFromName(l->unit);
-            break;
-        }
-    }
+    const int16_t units = templateUnits(options);
     auto points = [&](const QString& text) {
         const std::optional<print::Length> l = print::parseLength(text);
         return l ? l->points(units) : 0.0;

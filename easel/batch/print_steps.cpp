@@ -276,18 +276,19 @@ std::optional<Rect> prepareForPrint(Document& document, ArtId label, const Batch
     return extent;
 }
 
+int16_t templateUnits(const BatchOptions& options) {
+    for (const QString& text : {options.height, options.top, options.bottom}) {
+        const std::optional<print::Length> l = print::parseLength(text);
+        if (l && !l->unit.isEmpty())
+            return svg::rulerUnitFromName(l->unit);
+    }
+    return plugin::host::RulerUnit::Points;
+}
+
 int runTemplate(const BatchOptions& options, QTextStream& err) {
     auto say = [&](const QString& line) { err << "easel: " << line << Qt::endl; };
 
-    // The template takes the unit the cup was measured in.
-    int16_t units = plugin::host::RulerUnit::Points;
-    for (const QString& text : {options.height, options.top, options.bottom}) {
-        const std::optional<print::Length> l = print::parseLength(text);
-        if (l && !l->unit.isEmpty()) {
-            units = svg::rulerUnitFromName(l->unit);
-            break;
-        }
-    }
+    const int16_t units = templateUnits(options);
     print::CupMeasurements cup;
     cup.top = points(options.top, units);
     cup.bottom = points(options.bottom, units);

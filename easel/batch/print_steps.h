@@ -60,6 +60,10 @@ std::optional<Rect> prepareForPrint(Document& document, ArtId label, const Batch
                                     std::optional<PrintBoxes>* boxes = nullptr,
                                     int* refusal = nullptr, BentOutlines* outlines = nullptr);
 
+// The unit a template is drawn in: the first unit typed among the height, top and bottom (the
+// unit the cup was measured in); points when none has one.
+int16_t templateUnits(const BatchOptions& options);
+
 // `easel --template`: writes the cup's empty template and returns the exit code.
 int runTemplate(const BatchOptions& options, QTextStream& err);
 

@@ -18,18 +18,6 @@ namespace easel {
 
 namespace {
 
-// The art a layer holds that `id` lies in: the bleed's clipping group, or a group of the
-// user's around the label.
-ArtId topLevelArt(const Document& document, ArtId id) {
-    for (;;) {
-        const Art* art = document.art(id);
-        const Art* parent = art ? document.art(art->parent) : nullptr;
-        if (!parent || parent->parent == kNoArt)
-            return id;
-        id = art->parent;
-    }
-}
-
 // The paths of the last cut line prepareForPrint added.
 std::vector<ArtId> lastCutLine(const Document& document) {
     std::vector<ArtId> paths;
@@ -142,7 +130,7 @@ int writeSheet(const Document& document, ArtId label, const BatchOptions& option
     print::GangSheet sheet;
     sheet.cone = *cone;
     sheet.spacing = *spacing;
-    sheet.art = topLevelArt(document, label);
+    sheet.art = print::topLevelArt(document, label);
     if (options.cutLine)
         sheet.cutLines = lastCutLine(document);
     if (!options.bleed.isEmpty())

@@ -39,7 +39,8 @@ bool operator==(const Art& a, const Art& b) {
            a.pixelHeight == b.pixelHeight && a.mesh == b.mesh && a.contents == b.contents &&
            a.meshArt == b.meshArt && a.envelopeOptions == b.envelopeOptions &&
            a.fidelity == b.fidelity && a.note == b.note && a.opacity == b.opacity &&
-           a.paints == b.paints && a.text == b.text && a.source == b.source && a.defs == b.defs;
+           a.blend == b.blend && a.isolated == b.isolated && a.paints == b.paints &&
+           a.text == b.text && a.source == b.source && a.defs == b.defs;
 }
 
 bool operator==(const DocumentState& a, const DocumentState& b) {

@@ -103,6 +103,11 @@ struct Art {
     // Group: drawn as one layer at this opacity (its members overlap as they are, then the
     // whole fades), not each member faded on its own.
     double opacity = 1;
+    // Group: how that layer mixes with what lies below it, a CSS blend mode ("multiply",
+    // "screen", ...; empty for normal), and whether its members are drawn as one layer even
+    // at full opacity, so that their own blend modes mix only with each other.
+    QString blend;
+    bool isolated = false;
 
     // Live text is a group of compound paths, the outlines of its glyphs (what is drawn and
     // bent), that also keeps the text's SVG element in `source`: that is what is written back

@@ -357,4 +357,14 @@ QJsonObject dimensionsJson(const plugin::SectorFigures& f, int16_t units) {
     return o;
 }
 
+ArtId topLevelArt(const Document& document, ArtId id) {
+    for (;;) {
+        const Art* art = document.art(id);
+        const Art* parent = art ? document.art(art->parent) : nullptr;
+        if (!parent || parent->parent == kNoArt)
+            return id;
+        id = art->parent;
+    }
+}
+
 }  // namespace easel::print

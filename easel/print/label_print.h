@@ -33,6 +33,10 @@ struct LabelCone {
 // The envelopes named like the plug-in's ("Tessaly"), by id (ids are never reused).
 std::set<ArtId> labelEnvelopes(const Document& document);
 
+// The art a layer holds that `id` lies in: `id` itself, or a group around it (the bleed's
+// clipping group, a group of the user's).
+ArtId topLevelArt(const Document& document, ArtId id);
+
 // Adds the cut line of every label envelope not in `before` that carries its cone, as one
 // undoable step: what the window does after a job when its "Cut line" box is ticked. Returns
 // how many it added.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "outline_builder.h"
 #include "print_length.h"
 
 namespace easel::print {
@@ -15,61 +16,9 @@ using plugin::Point;
 // The art left of the seam reaches this far into the overlap, under the copy, so that the
 // edges of the two clips never leave a hairline of bare stock between them when antialiased.
 constexpr double kJoin = 0.25;
-// The longest arc piece of an outline, as the sector's own outline takes it.
-constexpr double kArcPiece = plugin::kPi / 16;
-
-// Builds an outline in the sector's own frame (apex at the origin, the middle line up, angles
-// clockwise from it; for a cylinder's label the page's own frame) and places it on the page.
-class Builder {
-public:
-    explicit Builder(const plugin::SectorPlace& place) : place_(place) {}
-
-    static Point polar(double radius, double angle) {
-        return {radius * std::sin(angle), radius * std::cos(angle)};
-    }
-    void moveTo(const Point& p) {
-        last_ = p;
-        outline_.points.push_back(page(p));
-    }
-    void lineTo(const Point& p) {
-        const Point a = last_;
-        last_ = p;
-        add({a.x + (p.x - a.x) / 3, a.y + (p.y - a.y) / 3},
-            {a.x + (p.x - a.x) * 2 / 3, a.y + (p.y - a.y) * 2 / 3}, p);
-    }
-    // From the current point, on the circle of `radius` at angle `from`.
-    void arcTo(double radius, double from, double to) {
-        const int pieces =
-            std::max(1, static_cast<int>(std::ceil(std::fabs(to - from) / kArcPiece)));
-        const double step = (to - from) / pieces;
-        const double k = 4.0 / 3.0 * std::tan(step / 4) * radius;
-        for (int n = 0; n < pieces; ++n) {
-            const double a0 = from + step * n;
-            const double a1 = n + 1 == pieces ? to : from + step * (n + 1);
-            const Point p0 = polar(radius, a0), p1 = polar(radius, a1);
-            last_ = p1;
-            add({p0.x + k * std::cos(a0), p0.y - k * std::sin(a0)},
-                {p1.x - k * std::cos(a1), p1.y + k * std::sin(a1)}, p1);
-        }
-    }
-    Outline take() { return std::move(outline_); }
-
-private:
-    Point page(const Point& p) const {
-        if (place_.flat)
-            return p;
-        return {place_.apex.x + p.x, place_.apex.y + (place_.downward ? -p.y : p.y)};
-    }
-    void add(const Point& c1, const Point& c2, const Point& p) {
-        outline_.points.push_back(page(c1));
-        outline_.points.push_back(page(c2));
-        outline_.points.push_back(page(p));
-    }
-
-    const plugin::SectorPlace& place_;
-    Outline outline_;
-    Point last_;
-};
+// The sector's own outline builder: a flat place's apex is the page's origin, upward, so the
+// same builder serves a cylinder's label.
+using Builder = plugin::OutlineBuilder;
 
 Point plus(const Point& a, const Point& b, double k) {
     return {a.x + b.x * k, a.y + b.y * k};

@@ -44,15 +44,21 @@ void PathRecording::replay(PathSink& sink) const {
     }
 }
 
-const PathRecording* BentOutlines::find(ArtId id, int depth) const {
+const PathRecording* BentOutlines::find(ArtId id, int depth, bool closed) const {
     const auto it = kept_.find(id);
-    return it != kept_.end() && it->second.first == depth ? &it->second.second : nullptr;
+    if (it == kept_.end() || it->second.depth != depth)
+        return nullptr;
+    const std::optional<PathRecording>& outline = closed ? it->second.closed : it->second.open;
+    return outline ? &*outline : nullptr;
 }
 
-const PathRecording& BentOutlines::keep(ArtId id, int depth, PathRecording outline) {
-    auto& slot = kept_[id];
-    slot = {depth, std::move(outline)};
-    return slot.second;
+const PathRecording& BentOutlines::keep(ArtId id, int depth, bool closed, PathRecording outline) {
+    Kept& slot = kept_[id];
+    if (slot.depth != depth)
+        slot = Kept{depth, std::nullopt, std::nullopt};
+    std::optional<PathRecording>& kept = closed ? slot.closed : slot.open;
+    kept = std::move(outline);
+    return *kept;
 }
 
 double bendTolerance(double pixelsPerPoint) {

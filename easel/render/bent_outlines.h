@@ -6,6 +6,7 @@
 #include <QPointF>
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -39,13 +40,19 @@ public:
     explicit BentOutlines(double tolerance) : tolerance_(tolerance) {}
 
     double tolerance() const { return tolerance_; }
-    // The outline of `id` bent through `depth` envelopes, when kept; null otherwise.
-    const PathRecording* find(ArtId id, int depth) const;
-    const PathRecording& keep(ArtId id, int depth, PathRecording outline);
+    // The outline of `id` bent through `depth` envelopes, when kept; null otherwise. A
+    // `closed` outline is the one a fill covers: its open subpaths closed before bending, so
+    // that their closing sides bend too; a stroke follows the outline as drawn.
+    const PathRecording* find(ArtId id, int depth, bool closed) const;
+    const PathRecording& keep(ArtId id, int depth, bool closed, PathRecording outline);
 
 private:
+    struct Kept {
+        int depth = -1;
+        std::optional<PathRecording> closed, open;
+    };
     double tolerance_;
-    std::unordered_map<ArtId, std::pair<int, PathRecording>> kept_;
+    std::unordered_map<ArtId, Kept> kept_;
 };
 
 // How closely paths are bent for a device of `pixelsPerPoint`, in document points: a quarter

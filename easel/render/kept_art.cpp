@@ -2,6 +2,10 @@
 
 #include "kept_art.h"
 
+#include <QPainter>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -14,6 +18,75 @@ QString number(double v) {
     return QString::number(v, 'g', 12);
 }
 
+// The drop shadow primitive written as the primitives it stands for, which librsvg draws
+// (some versions draw nothing at all for feDropShadow, so the art under it vanished). An
+// identity offset names the shadow's input, whatever it is, so the merge can name it again.
+void writeDropShadow(QXmlStreamWriter& out, const QXmlStreamAttributes& a, int n) {
+    const QString in = QString("easel-shadow-in-%1").arg(n);
+    const QString blur = QString("easel-shadow-%1").arg(n);
+    auto value = [&](const char* name, const char* fallback) {
+        return a.hasAttribute(name) ? a.value(name).toString() : QString(fallback);
+    };
+    const QString style = a.value("style").toString();
+    out.writeStartElement("feOffset");
+    if (a.hasAttribute("in"))
+        out.writeAttribute("in", a.value("in").toString());
+    out.writeAttribute("result", in);
+    out.writeEndElement();
+    out.writeStartElement("feGaussianBlur");
+    out.writeAttribute("in", in);
+    out.writeAttribute("stdDeviation", value("stdDeviation", "2"));
+    out.writeEndElement();
+    out.writeStartElement("feOffset");
+    out.writeAttribute("dx", value("dx", "2"));
+    out.writeAttribute("dy", value("dy", "2"));
+    out.writeAttribute("result", blur);
+    out.writeEndElement();
+    out.writeStartElement("feFlood");
+    for (const char* name : {"flood-color", "flood-opacity", "style"})
+        if (a.hasAttribute(name))
+            out.writeAttribute(name, a.value(name).toString());
+    if (style.isEmpty() && !a.hasAttribute("flood-color"))
+        out.writeAttribute("flood-color", "black");
+    out.writeEndElement();
+    out.writeStartElement("feComposite");
+    out.writeAttribute("in2", blur);
+    out.writeAttribute("operator", "in");
+    out.writeEndElement();
+    out.writeStartElement("feMerge");
+    for (const char* name : {"x", "y", "width", "height", "result"})
+        if (a.hasAttribute(name))
+            out.writeAttribute(name, a.value(name).toString());
+    out.writeEmptyElement("feMergeNode");
+    out.writeEmptyElement("feMergeNode");
+    out.writeAttribute("in", in);
+    out.writeEndElement();
+}
+
+// The element's text with every feDropShadow written out; text that does not read as XML is
+// given back as it is, for librsvg to refuse.
+QString expandDropShadows(const QString& xml) {
+    if (!xml.contains(QLatin1String("feDropShadow")))
+        return xml;
+    QString expanded;
+    QXmlStreamReader in(xml);
+    QXmlStreamWriter out(&expanded);
+    int shadows = 0;
+    while (!in.atEnd()) {
+        in.readNext();
+        if (in.isStartDocument() || in.isEndDocument())
+            continue;
+        if (in.isStartElement() && in.name() == QLatin1String("feDropShadow") &&
+            in.namespaceUri() == QLatin1String("http://www.w3.org/2000/svg")) {
+            writeDropShadow(out, in.attributes(), shadows++);
+            in.skipCurrentElement();
+            continue;
+        }
+        out.writeCurrentToken(in);
+    }
+    return in.hasError() ? xml : expanded;
+}
+
 QByteArray wrap(const QString& source, const QString& defs, const QString& rootAttributes,
                 const QTransform& t) {
     const QString matrix = QString("matrix(%1 %2 %3 %4 %5 %6)")
@@ -23,7 +96,7 @@ QByteArray wrap(const QString& source, const QString& defs, const QString& rootA
                "<svg xmlns=\"http://www.w3.org/2000/svg\" "
                "xmlns:xlink=\"http://www.w3.org/1999/xlink\" %1>%2"
                "<g id=\"easel-kept\" transform=\"%3\">%4</g></svg>")
-        .arg(rootAttributes, defs, matrix, source)
+        .arg(rootAttributes, expandDropShadows(defs), matrix, expandDropShadows(source))
         .toUtf8();
 }
 
@@ -37,6 +110,12 @@ bool readable(const QString& source, const QString& defs, QString* error) {
 }
 
 // Draws the element as drawKept does; *read (when given) says whether librsvg could read it.
+// librsvg filters only what lies inside the picture it draws into: art that an offset moves
+// into the picture, or a blur spreads into it, from outside would be cut off. The element is
+// drawn into a picture larger by half its size on each side (while that stays small enough)
+// and cut out of it.
+constexpr double kMarginPictureLimit = 64e6;
+
 bool draw(const QString& source, const QString& defs, const QTransform& toPixels, QImage* image,
           bool* read) {
     if (image->isNull())
@@ -44,16 +123,28 @@ bool draw(const QString& source, const QString& defs, const QTransform& toPixels
     if (image->format() != QImage::Format_ARGB32_Premultiplied)
         *image = image->convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int w = image->width(), h = image->height();
-    const Handle handle = open(
-        wrap(source, defs,
-             QString("width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\"").arg(w).arg(h), toPixels),
-        nullptr);
+    const bool roomy = 4.0 * w * h <= kMarginPictureLimit;
+    const int mx = roomy ? w / 2 : 0, my = roomy ? h / 2 : 0;
+    const Handle handle = open(wrap(source, defs,
+                                    QString("width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\"")
+                                        .arg(w + 2 * mx)
+                                        .arg(h + 2 * my),
+                                    toPixels * QTransform::fromTranslate(mx, my)),
+                               nullptr);
     if (!handle) {
         if (read)
             *read = false;
         return false;
     }
-    return rsvg::draw(handle.get(), image);
+    if (!roomy)
+        return rsvg::draw(handle.get(), image);
+    QImage whole(w + 2 * mx, h + 2 * my, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
+    if (!rsvg::draw(handle.get(), &whole))
+        return false;
+    QPainter painter(image);
+    painter.drawImage(QPoint(0, 0), whole, QRect(mx, my, w, h));
+    return true;
 }
 
 }  // namespace

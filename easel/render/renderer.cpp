@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bent_outlines.h"
+#include "blend_mode.h"
 #include "box_fit.h"
 #include "kept_art.h"
 #include "linked_picture.h"
@@ -150,6 +151,14 @@ public:
         end_ = end;
     }
     long pieces() const { return piece_; }
+    // Asked between pieces now and then; once it says yes, nothing more is drawn.
+    void setStop(std::function<bool()> stop) { stop_ = std::move(stop); }
+    bool stopped() const { return stopped_; }
+    // The bounds of the contents of envelope `id`, known already.
+    void knowBounds(ArtId id, const Rect& bounds) {
+        knownId_ = id;
+        knownBounds_ = bounds;
+    }
 
     void drawLayers() {
         for (const Layer& layer : doc_.layers()) {
@@ -169,18 +178,23 @@ private:
     // Bent art that cannot bend as vectors: its flat picture through the meshes, clipped to
     // `clip` (document points, bent) when given.
     void drawBentPicture(const Art& art, const QPainterPath* clip);
-    // A group with an opacity below 1: its members drawn into a layer, faded as a whole.
+    // A group with an opacity below 1, a blend mode or isolated: its members drawn into a
+    // layer, faded and blended as a whole.
     void drawLayer(const Art& group);
     void drawMembersPlain(const Art& group);
     // Pictures made for the device: their pixels per device pixel (k), a box of them clipped
     // to the device (empty when too large), and drawing one with its corner at `origin`.
     double pictureFactor() const;
     QRect onDevice(QRect box, double k) const;
-    void drawDevicePicture(const QImage& picture, const QPoint& origin, double k, double opacity);
-    // What `feed` gives, bent through the envelopes being drawn.
-    QPainterPath bent(const std::function<void(PathSink&)>& feed) const;
-    void bendInto(PathSink& target, const std::function<void(PathSink&)>& feed) const;
-    QPainterPath outline(const Art& art) const;
+    void drawDevicePicture(const QImage& picture, const QPoint& origin, double k, double opacity,
+                           QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver);
+    // What `feed` gives, bent through the envelopes being drawn; with `closed`, its open
+    // subpaths are closed first, as a fill closes them, so that the closing sides bend too.
+    QPainterPath bent(const std::function<void(PathSink&)>& feed, bool closed = false) const;
+    void bendInto(PathSink& target, const std::function<void(PathSink&)>& feed,
+                  bool closed = false) const;
+    // The art's outline as its fill (and a clip) covers it, or as its stroke follows it.
+    QPainterPath outline(const Art& art, bool filled = true) const;
     // The outline of a rectangle of a user space, bent.
     QPainterPath frameOutline(const QRectF& frame, const QTransform& toDocument) const;
     // Measuring: adds what would be painted over `r` (document points), as far as the clips
@@ -189,8 +203,16 @@ private:
     // Numbers the next painted piece; false when it is not to be drawn.
     bool takePiece() {
         const long k = piece_++;
-        return !counting_ && k >= first_ && (end_ < 0 || k < end_);
+        if (counting_ || k < first_ || (end_ >= 0 && k >= end_))
+            return false;
+        // Asking costs little beside bending a path, but not nothing.
+        if (stop_ && (k - first_) % kStopInterval == 0 && stop_())
+            stopped_ = true;
+        return !stopped_;
     }
+    static constexpr long kStopInterval = 16;
+    // Whether every piece of the run is drawn: the rest of the walk would draw nothing.
+    bool pastEnd() const { return end_ >= 0 && piece_ >= end_; }
 
     const Document& doc_;
     QPainter* painter_ = nullptr;  // null while measuring
@@ -200,6 +222,10 @@ private:
     long piece_ = 0;
     long first_ = 0;
     long end_ = -1;  // -1: no limit
+    std::function<bool()> stop_;
+    bool stopped_ = false;
+    ArtId knownId_ = kNoArt;
+    Rect knownBounds_;
     double tolerance_;
     BentOutlines* outlines_ = nullptr;
     // The envelopes being drawn, outermost first: geometry inside them is bent by each, the
@@ -235,39 +261,46 @@ void Painter::record(const QRectF& r) {
     }
 }
 
-void Painter::bendInto(PathSink& target, const std::function<void(PathSink&)>& feed) const {
+void Painter::bendInto(PathSink& target, const std::function<void(PathSink&)>& feed,
+                       bool closed) const {
     std::deque<WarpingSink> chain;
     PathSink* sink = &target;
     for (const MeshMap* map : bends_) {
         chain.emplace_back(*map, *sink, tolerance_);
         sink = &chain.back();
     }
-    feed(*sink);
-    sink->flush();
+    if (closed && !bends_.empty()) {
+        ClosingSink closing(*sink);
+        feed(closing);
+        closing.flush();
+    } else {
+        feed(*sink);
+        sink->flush();
+    }
 }
 
-QPainterPath Painter::bent(const std::function<void(PathSink&)>& feed) const {
+QPainterPath Painter::bent(const std::function<void(PathSink&)>& feed, bool closed) const {
     PainterPathSink target;
-    bendInto(target, feed);
+    bendInto(target, feed, closed);
     return target.path();
 }
 
-QPainterPath Painter::outline(const Art& art) const {
+QPainterPath Painter::outline(const Art& art, bool filled) const {
     auto feed = [&](PathSink& sink) { doc_.emitOutline(art.id, sink); };
     QPainterPath path;
     if (outlines_ && !bends_.empty()) {
         const int depth = static_cast<int>(bends_.size());
-        const PathRecording* kept = outlines_->find(art.id, depth);
+        const PathRecording* kept = outlines_->find(art.id, depth, filled);
         if (!kept) {
             PathRecording recording;
-            bendInto(recording, feed);
-            kept = &outlines_->keep(art.id, depth, std::move(recording));
+            bendInto(recording, feed, filled);
+            kept = &outlines_->keep(art.id, depth, filled, std::move(recording));
         }
         PainterPathSink target;
         kept->replay(target);
         path = std::move(target.path());
     } else {
-        path = bent(feed);
+        path = bent(feed, filled);
     }
     path.setFillRule(art.style.evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
     return path;
@@ -278,7 +311,8 @@ void Painter::drawMembers(ArtId id) {
     if (!group)
         return;
     // Counted as it is drawn, so that the runs of a drawing in parts meet exactly.
-    if (group->opacity < 1 && (painter_ || counting_)) {
+    const bool layer = group->opacity < 1 || group->isolated || !group->blend.isEmpty();
+    if (layer && (painter_ || counting_)) {
         drawLayer(*group);
         return;
     }
@@ -299,9 +333,10 @@ QRect Painter::onDevice(QRect box, double k) const {
 }
 
 void Painter::drawDevicePicture(const QImage& picture, const QPoint& origin, double k,
-                                double opacity) {
+                                double opacity, QPainter::CompositionMode mode) {
     painter_->save();
     painter_->setOpacity(painter_->opacity() * opacity);
+    painter_->setCompositionMode(mode);
     // Pixels of the picture straight onto the device, whatever window the painter has.
     painter_->setWorldTransform(
         QTransform::fromTranslate(origin.x(), origin.y()) * QTransform::fromScale(1 / k, 1 / k) *
@@ -336,7 +371,8 @@ void Painter::drawLayer(const Art& group) {
         inner.setBends(bends_);
         inner.drawMembersPlain(group);
     }
-    drawDevicePicture(layer, box.topLeft(), k, group.opacity);
+    drawDevicePicture(layer, box.topLeft(), k, group.opacity,
+                      compositionMode(group.blend).value_or(QPainter::CompositionMode_SourceOver));
 }
 
 void Painter::drawMembersPlain(const Art& groupArt) {
@@ -350,6 +386,8 @@ void Painter::drawMembersPlain(const Art& groupArt) {
     }
     if (clipping.empty() || counting_) {
         for (ArtId m : group->members) {
+            if (stopped_ || pastEnd())
+                return;
             const Art* member = doc_.art(m);
             if (member && !(counting_ && member->clipping && !clipping.empty()))
                 drawArt(m);
@@ -372,6 +410,8 @@ void Painter::drawMembersPlain(const Art& groupArt) {
         clips_.push_back(*shown);
     }
     for (ArtId m : group->members) {
+        if (stopped_ || pastEnd())
+            break;
         const Art* member = doc_.art(m);
         if (member && !member->clipping)
             drawArt(m);
@@ -480,16 +520,18 @@ void Painter::drawPath(const Art& art) {
         }
         return;
     }
-    const QPainterPath path = outline(art);
+    const QPainterPath path = outline(art, !stroke);
     const Paints& paints = art.paints;
     if (fill) {
+        // Bent, a fill and a stroke differ where a subpath is open.
+        const QPainterPath area = stroke && !bends_.empty() ? outline(art, true) : path;
         if (painter_) {
             if (paints.fill.kind != Gradient::None)
-                painter_->fillPath(path, gradientBrush(paints.fill, s.fillOpacity));
+                painter_->fillPath(area, gradientBrush(paints.fill, s.fillOpacity));
             else
-                painter_->fillPath(path, colorOf(s.fill, s.fillOpacity));
+                painter_->fillPath(area, colorOf(s.fill, s.fillOpacity));
         } else {
-            record(path.boundingRect());
+            record(area.boundingRect());
         }
     }
     if (stroke) {
@@ -584,7 +626,9 @@ void Painter::drawEnvelope(const Art& art) {
         return;
     }
     bool empty = true;
-    const Rect bounds = doc_.bounds(art.contents, &empty);
+    const Rect bounds = art.id == knownId_ ? knownBounds_ : doc_.bounds(art.contents, &empty);
+    if (art.id == knownId_)
+        empty = false;
     if (empty || bounds.width() <= 0 || bounds.height() <= 0)
         return;
     const MeshMap map(meshArt->mesh, bounds);
@@ -654,19 +698,36 @@ void renderDocument(const Document& document, QPainter& painter, BentOutlines* o
     painter.restore();
 }
 
-void renderArt(const Document& document, ArtId id, QPainter& painter, int part, int parts) {
+long countPieces(const Document& document, ArtId id) {
+    Painter count(document);
+    count.drawArt(id);
+    return count.pieces();
+}
+
+bool renderArt(const Document& document, ArtId id, QPainter& painter, const ArtRun& run) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     Painter draw(document, painter);
-    if (parts > 1) {
-        Painter count(document);
-        count.drawArt(id);
-        const long total = count.pieces();
-        draw.limitPieces(total * part / parts, total * (part + 1) / parts);
+    draw.setStop(run.stop);
+    if (run.contentsBounds)
+        draw.knowBounds(id, *run.contentsBounds);
+    if (run.parts > 1) {
+        const long total = run.pieces >= 0 ? run.pieces : countPieces(document, id);
+        draw.limitPieces(total * run.part / run.parts, total * (run.part + 1) / run.parts);
     }
     draw.drawArt(id);
     painter.restore();
+    return !draw.stopped();
+}
+
+bool renderArt(const Document& document, ArtId id, QPainter& painter, int part, int parts,
+               std::function<bool()> stop) {
+    ArtRun run;
+    run.part = part;
+    run.parts = parts;
+    run.stop = std::move(stop);
+    return renderArt(document, id, painter, run);
 }
 
 Rect paintedBounds(const Document& document, ArtId id, bool* empty, BentOutlines* outlines) {

@@ -28,6 +28,8 @@
 #include <QString>
 #include <QTransform>
 
+#include <functional>
+
 #include "document.h"
 #include "path_sink.h"
 
@@ -66,8 +68,23 @@ void renderDocument(const Document& document, QPainter& painter, BentOutlines* o
 // only the `part`-th of `parts` consecutive runs of its painted pieces (paths, images, in paint
 // order) is drawn, each run with the clips around it, so that runs drawn apart onto clear
 // pictures and laid over each other in order make the whole picture. The runs may be drawn
-// on different threads at once.
-void renderArt(const Document& document, ArtId id, QPainter& painter, int part = 0, int parts = 1);
+// on different threads at once. `stop`, when given, is asked every few pieces: once it says
+// yes the drawing is left unfinished and false returned.
+bool renderArt(const Document& document, ArtId id, QPainter& painter, int part = 0, int parts = 1,
+               std::function<bool()> stop = {});
+
+// renderArt with what all the runs of one picture share worked out once.
+struct ArtRun {
+    int part = 0;
+    int parts = 1;
+    long pieces = -1;  // countPieces of the art when known
+    // When the art is an envelope: the bounds of its contents, when known.
+    const Rect* contentsBounds = nullptr;
+    std::function<bool()> stop;
+};
+bool renderArt(const Document& document, ArtId id, QPainter& painter, const ArtRun& run);
+// How many painted pieces renderArt splits the art `id` into runs of.
+long countPieces(const Document& document, ArtId id);
 
 // The extent of what drawing `id` paints, in document points: fills, strokes at their width,
 // images' frames, as far as the clipping paths inside it let them show, bent by the envelopes

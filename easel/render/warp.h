@@ -90,4 +90,41 @@ private:
     bool open_ = false;
 };
 
+// What a fill bends: each open subpath closed with a straight side back to its start before it
+// reaches `target` (a WarpingSink), so that the side bends with the rest. Left open, the bent
+// ends would be joined by a chord, and a fill of no area (a line drawn forth only) would gain
+// a sliver between the chord and the bent line.
+class ClosingSink : public PathSink {
+public:
+    explicit ClosingSink(PathSink& target) : target_(target) {}
+
+    void moveTo(const QPointF& p) override {
+        close();
+        target_.moveTo(p);
+        open_ = true;
+    }
+    void lineTo(const QPointF& p) override { target_.lineTo(p); }
+    void curveTo(const QPointF& c1, const QPointF& c2, const QPointF& p) override {
+        target_.curveTo(c1, c2, p);
+    }
+    void closePath() override {
+        target_.closePath();
+        open_ = false;
+    }
+    void flush() override {
+        close();
+        target_.flush();
+    }
+
+private:
+    void close() {
+        if (open_)
+            target_.closePath();
+        open_ = false;
+    }
+
+    PathSink& target_;
+    bool open_ = false;
+};
+
 }  // namespace easel

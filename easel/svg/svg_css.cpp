@@ -91,6 +91,8 @@ QString readName(const QString& s, int& i) {
     return s.mid(start, i - start);
 }
 
+ElementTest functionTest(const QString& name, const QString& argument, bool* isId);
+
 // The condition a compound selector states at s[i] (an id, a class, an attribute or a
 // pseudo-class), read past; none if it cannot be read or can never match. *isId says whether
 // it weighs as an id; the others weigh as classes.
@@ -122,8 +124,68 @@ ElementTest conditionTest(const QString& s, int& i, bool* isId) {
     }
     if (i < s.size() && s[i] == ':')
         return nullptr;  // pseudo-elements never match an element
+    const QString pseudo = readName(s, i).toLower();
+    if (i < s.size() && s[i] == '(') {
+        // The argument ends at the first ')': a nested function is not read, so neither is
+        // a chain of them.
+        const int close = s.indexOf(')', i);
+        if (close < 0)
+            return nullptr;
+        const QString argument = s.mid(i + 1, close - i - 1).trimmed();
+        i = close + 1;
+        return functionTest(pseudo, argument, isId);
+    }
     // :hover and the like never apply to a printed picture
-    return pseudoClassTest(readName(s, i).toLower());
+    return pseudoClassTest(pseudo);
+}
+
+// The an+b of :nth-child ("odd", "even", "3", "2n+1", "-n+3"); false if it cannot be read.
+bool readStep(const QString& text, int* a, int* b) {
+    const QString t = QString(text).remove(' ').toLower();
+    if (t == "odd" || t == "even") {
+        *a = 2;
+        *b = t == "odd" ? 1 : 0;
+        return true;
+    }
+    static const QRegularExpression re("^(?:([+-]?\\d{0,6})n)?([+-]?\\d{1,6})?$");
+    const auto m = re.match(t);
+    if (!m.hasMatch() || t.isEmpty())
+        return false;
+    const QString factor = m.captured(1);
+    const bool stepped = t.contains('n');
+    *a = !stepped ? 0 : factor.isEmpty() || factor == "+" ? 1 : factor == "-" ? -1 : factor.toInt();
+    *b = m.captured(2).toInt();
+    return true;
+}
+
+// The test of a pseudo-class with an argument: :not() of one simple selector, :nth-child();
+// none for the others.
+ElementTest functionTest(const QString& name, const QString& argument, bool* isId) {
+    if (name == "nth-child") {
+        int a = 0, b = 0;
+        if (!readStep(argument, &a, &b))
+            return nullptr;
+        return [a, b](const CssElement& e) {
+            const int index = e.siblingIndex();
+            if (a == 0)
+                return index == b;
+            return (index - b) % a == 0 && (index - b) / a >= 0;
+        };
+    }
+    if (name != "not" || argument.isEmpty())
+        return nullptr;
+    ElementTest inner;
+    int j = 0;
+    if (QString("#.[:").contains(argument[0])) {
+        inner = conditionTest(argument, j, isId);
+    } else {
+        const QString type = readName(argument, j);
+        if (!type.isEmpty())
+            inner = [type](const CssElement& e) { return e.localName() == type; };
+    }
+    if (!inner || j != argument.size())
+        return nullptr;
+    return [inner](const CssElement& e) { return !inner(e); };
 }
 
 }  // namespace

@@ -29,6 +29,14 @@ struct CssElement {
     virtual bool hasAttribute(const QString& name) const = 0;
     virtual const CssElement* parentElement() const = 0;
     virtual const CssElement* previousSibling() const = 0;
+    // Its place among its siblings, 1 for the first (for :nth-child). Counted along the
+    // previous siblings unless the element knows it.
+    virtual int siblingIndex() const {
+        int index = 1;
+        for (const CssElement* p = previousSibling(); p; p = p->previousSibling())
+            ++index;
+        return index;
+    }
 };
 
 struct CssDeclaration {

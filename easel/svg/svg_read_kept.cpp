@@ -155,6 +155,11 @@ ArtId Reader::makeKept(const Node& node, const Context& inner, const QString& wh
                        .arg(node.name, error));
     } else {
         art.frame = extent;
+        // Drawn blank where its filter or mask was meant to show it: said, never silent.
+        const QString effect = node.prop("filter").trimmed();
+        if (extent.isEmpty() && !effect.isEmpty() && effect != "none")
+            warn(node, QString("<%1> draws nothing with filter \"%2\" as librsvg draws it")
+                           .arg(node.name, effect));
     }
     if (!why.isEmpty())
         warn(node, why);

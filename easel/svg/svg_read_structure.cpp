@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "box_fit.h"
 #include "svg_limits.h"
 #include "svg_reader_impl.h"
@@ -123,7 +125,7 @@ QTransform Reader::readPage(const Node& root, int16_t* units, QRectF* pageUser) 
             fail(root,
                  QString("viewBox=\"%1\" is not a usable view box").arg(root.attr("viewBox")));
     }
-    auto size = [&](const char* name, double viewBoxSize, double fallbackPx) {
+    auto size = [&](const char* name) -> std::optional<double> {
         double v = 0;
         QString unit;
         if (root.has(name) && splitLength(root.attr(name), &v, &unit) && unit != "%") {
@@ -134,10 +136,17 @@ QTransform Reader::readPage(const Node& root, int16_t* units, QRectF* pageUser) 
                 *units = rulerUnitFromName(unit.isEmpty() ? "px" : unit);
             return v * ppu;
         }
-        return (viewBoxSize > 0 ? viewBoxSize : fallbackPx) * 0.75;
+        return std::nullopt;
     };
-    const double widthPt = size("width", vb.isEmpty() ? 0 : vb[2], 300);
-    const double heightPt = size("height", vb.isEmpty() ? 0 : vb[3], 150);
+    const std::optional<double> width = size("width"), height = size("height");
+    // A size left out follows the view box: its own, or the other size in the view box's
+    // proportions.
+    double widthPt = width.value_or((vb.isEmpty() ? 300 : vb[2]) * 0.75);
+    double heightPt = height.value_or((vb.isEmpty() ? 150 : vb[3]) * 0.75);
+    if (!vb.isEmpty() && width && !height)
+        heightPt = widthPt * vb[3] / vb[2];
+    else if (!vb.isEmpty() && height && !width)
+        widthPt = heightPt * vb[2] / vb[3];
     if (vb.isEmpty())
         vb = {0, 0, widthPt / 0.75, heightPt / 0.75};
     viewport_ = QSizeF(vb[2], vb[3]);

@@ -46,6 +46,7 @@ const QSet<QString>& presentationAttributes() {
                                         "lighting-color",
                                         "paint-order",
                                         "mix-blend-mode",
+                                        "isolation",
                                         "text-decoration",
                                         "font-variant",
                                         "dominant-baseline",
@@ -92,6 +93,20 @@ const QSet<QString>& inheritedProperties() {
     return names;
 }
 
+namespace {
+
+// A style declaration of a paint that cannot be read is dropped, as CSS drops any invalid
+// declaration: what it would have overridden (a presentation attribute, say) stays.
+bool readablePaint(const CssDeclaration& d) {
+    if (d.property != QLatin1String("fill") && d.property != QLatin1String("stroke"))
+        return true;
+    const QString v = d.value.trimmed();
+    return v == "none" || v == "inherit" || v.compare("currentColor", Qt::CaseInsensitive) == 0 ||
+           v.startsWith("url(") || parseColor(v).has_value();
+}
+
+}  // namespace
+
 // The cascade for every element: presentation attributes, then the style sheets' rules by
 // selector weight and order, then style="", then !important rules.
 void cascade(Node& node, const StyleSheet& sheet, StyleSheet::Session& session) {
@@ -103,7 +118,7 @@ void cascade(Node& node, const StyleSheet& sheet, StyleSheet::Session& session) 
     const std::vector<CssDeclaration> inline_ = parseDeclarations(node.attr("style"));
     auto apply = [&](const std::vector<CssDeclaration>& list, bool important) {
         for (const CssDeclaration& d : list)
-            if (d.important == important)
+            if (d.important == important && readablePaint(d))
                 node.decl[d.property] = d.value;
     };
     apply(rules, false);
@@ -129,6 +144,13 @@ void cascade(Node& node, const StyleSheet& sheet, StyleSheet::Session& session) 
             node.decl.emplace("font-family", m.captured(3));
         }
     }
+    // The marker shorthand (a property only, never an attribute) sets the three markers that
+    // the element does not set itself.
+    if (const auto marker = node.decl.find("marker"); marker != node.decl.end()) {
+        const QString value = marker->second;
+        for (const char* m : {"marker-start", "marker-mid", "marker-end"})
+            node.decl.emplace(m, value);
+    }
     for (auto& c : node.children)
         cascade(*c, sheet, session);
 }
@@ -144,6 +166,15 @@ void collectStyleSheets(const Node& node, StyleSheet& sheet) {
         collectStyleSheets(*c, sheet);
 }
 
+namespace {
+
+bool isPaintServer(const Node* node) {
+    return node && (node->is("linearGradient") || node->is("radialGradient") ||
+                    node->is("pattern") || node->is("meshgradient") || node->is("hatch"));
+}
+
+}  // namespace
+
 Paint Reader::parsePaint(const QString& text, const Paint& inherited) {
     const QString t = text.trimmed();
     if (t == "inherit")
@@ -157,10 +188,10 @@ Paint Reader::parsePaint(const QString& text, const Paint& inherited) {
         const int close = t.indexOf(')') < 0 ? t.size() : t.indexOf(')');
         const QString ref = t.mid(4, close - 4).trimmed().remove('"').remove('\'');
         const QString fallback = t.mid(close + 1).trimmed();
-        if (ref.startsWith('#') && ids_.count(ref.mid(1)))
+        if (ref.startsWith('#') && isPaintServer(byId(ref)))
             return Paint{Paint::Server, {}, ref.mid(1)};
-        // A missing server paints the fallback, which may only be none or a colour; else
-        // nothing.
+        // A missing server, or an element that is none, paints the fallback, which may only be
+        // none or a colour; else nothing.
         if (fallback.isEmpty() || fallback.startsWith("url(") || fallback == "inherit")
             return Paint{};
         return parsePaint(fallback, Paint{});

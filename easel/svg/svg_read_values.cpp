@@ -111,7 +111,10 @@ QTransform parseTransform(const Node& node, const QString& text) {
 }
 
 std::optional<QColor> parseColor(const QString& text) {
-    const QString t = text.trimmed();
+    QString t = text.trimmed();
+    // A function the value leaves open is closed at its end, as CSS closes it.
+    if (t.count('(') == 1 && !t.contains(')'))
+        t += ')';
     static const QRegularExpression rgb(
         "^rgba?\\(\\s*([\\d.]+)(%?)\\s*,?\\s*([\\d.]+)(%?)\\s*,?\\s*([\\d.]+)(%?)\\s*(?:[,/"
         "]\\s*([\\d.]+)(%?))?\\s*\\)$",

@@ -83,8 +83,10 @@ std::unique_ptr<Node> parseXml(const QByteArray& raw) {
                     root = std::move(node);
                 } else {
                     made->parent = stack.back();
-                    if (!stack.back()->children.empty())
+                    if (!stack.back()->children.empty()) {
                         made->previous = stack.back()->children.back().get();
+                        made->index = made->previous->index + 1;
+                    }
                     stack.back()->children.push_back(std::move(node));
                 }
                 stack.push_back(made);

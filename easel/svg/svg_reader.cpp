@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "blend_mode.h"
 #include "bounded_read.h"
 #include "svg.h"
 #include "svg_limits.h"
@@ -150,9 +151,46 @@ bool Reader::needsLibrsvg(const Node& node, const Style& style) const {
     return shape && style.markers && !node.is("rect") && !node.is("circle") && !node.is("ellipse");
 }
 
+namespace {
+
+// Whether paint-order (inherited) has the stroke painted before the fill.
+bool strokeBeforeFill(const Node& node) {
+    for (const Node* n = &node; n; n = n->parent) {
+        const auto it = n->decl.find("paint-order");
+        if (it == n->decl.end() || it->second.trimmed() == "inherit")
+            continue;
+        const QStringList order = it->second.simplified().split(' ');
+        const int stroke = order.indexOf("stroke"), fill = order.indexOf("fill");
+        return stroke >= 0 && (fill < 0 || stroke < fill);
+    }
+    return false;
+}
+
+}  // namespace
+
+// A shape whose stroke is painted before its fill: two arts, the stroke alone under the fill
+// alone, in a group of their own (*isGroup) that fades as one.
+ArtId Reader::makeStrokeFirstShape(const Node& node, const Context& inner, bool* isGroup) {
+    Style under = inner.style, over = inner.style;
+    under.fill = Paint{};
+    over.stroke = Paint{};
+    under.opacity = over.opacity = 1;
+    const ArtId stroke = makeShape(node, under, inner.ctm);
+    const ArtId fill = makeShape(node, over, inner.ctm);
+    if (stroke == kNoArt || fill == kNoArt)
+        return stroke == kNoArt ? fill : stroke;
+    const ArtId group = wrapInGroup(stroke);
+    doc_.attach(fill, group);
+    *isGroup = true;
+    return group;
+}
+
 // A shape's art. Its opacity goes into its paints' unless fill and stroke overlap, where the shape
 // fades as one, in a group of its own (*isGroup).
 ArtId Reader::makeFadingShape(const Node& node, const Context& inner, bool* isGroup) {
+    if (inner.style.fill.kind != Paint::None && inner.style.stroke.kind != Paint::None &&
+        strokeBeforeFill(node))
+        return makeStrokeFirstShape(node, inner, isGroup);
     const bool both = inner.style.fill.kind != Paint::None &&
                       inner.style.stroke.kind != Paint::None && inner.style.opacity < 1;
     Style own = inner.style;
@@ -243,6 +281,30 @@ ArtId Reader::clipByProperty(const Node& node, ArtId made, bool isGroup, const Q
     return made;
 }
 
+// mix-blend-mode and isolation: the art is drawn as a layer that mixes with what lies below
+// it, or in which its members mix only with each other.
+ArtId Reader::blendByProperty(const Node& node, ArtId made, bool isGroup) {
+    const QString mode = node.prop("mix-blend-mode").trimmed().toLower();
+    const bool isolate = node.prop("isolation").trimmed().toLower() == "isolate";
+    bool blends = !mode.isEmpty() && mode != "normal";
+    if (blends && !compositionMode(mode)) {
+        warn(node, isBlendMode(mode)
+                       ? QString("mix-blend-mode \"%1\" is not drawn; the art is drawn unblended")
+                             .arg(mode)
+                       : QString("mix-blend-mode \"%1\" is no blend mode; ignored").arg(mode));
+        blends = false;
+    }
+    if (!blends && !isolate)
+        return made;
+    if (!isGroup || doc_.art(made)->type != ArtType::Group)
+        made = wrapInGroup(made);
+    Art* group = doc_.art(made);
+    if (blends)
+        group->blend = mode;
+    group->isolated = isolate;
+    return made;
+}
+
 void Reader::readElement(const Node& node, const Context& ctx, ArtId container) {
     if (node.ns == kSvgNs && (node.name.startsWith("animate") || node.name == "set")) {
         warn(node, "animation is not played; the drawing shows its first moment");
@@ -261,10 +323,10 @@ void Reader::readElement(const Node& node, const Context& ctx, ArtId container) 
     ArtId made = kNoArt;
     bool isGroup = false;
     if (needsLibrsvg(node, inner.style))
-        made = makeKept(node, ctx, QString());
+        made = makeKept(node, inner, QString());
     else if (!isKnownKind(node))
         made =
-            makeKept(node, ctx,
+            makeKept(node, inner,
                      QString("<%1> is kept as it is and drawn as librsvg draws it").arg(node.name));
     else
         made = makeOwn(node, inner, &isGroup);
@@ -273,6 +335,7 @@ void Reader::readElement(const Node& node, const Context& ctx, ArtId container) 
     Art* art = doc_.art(made);
     if (isGroup && art->type == ArtType::Group && inner.style.opacity < 1)
         art->opacity = inner.style.opacity;
+    made = blendByProperty(node, made, isGroup);
     made = clipByProperty(node, made, isGroup, inner.ctm);
     doc_.attach(made, container);
 }

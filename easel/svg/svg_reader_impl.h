@@ -54,6 +54,7 @@ struct Node : CssElement {
     qint64 line = 0;
     Node* parent = nullptr;
     Node* previous = nullptr;
+    int index = 1;  // among its siblings, 1 for the first
     std::vector<std::unique_ptr<Node>> children;
     // Character data, each piece with the number of child elements before it.
     std::vector<std::pair<int, QString>> texts;
@@ -86,6 +87,7 @@ struct Node : CssElement {
     bool hasAttribute(const QString& n) const override { return has(n); }
     const CssElement* parentElement() const override { return parent; }
     const CssElement* previousSibling() const override { return previous; }
+    int siblingIndex() const override { return index; }
 };
 
 struct ReadError {
@@ -258,8 +260,10 @@ private:
     bool needsLibrsvg(const Node& node, const Style& style) const;
     ArtId makeOwn(const Node& node, const Context& inner, bool* isGroup);
     ArtId makeFadingShape(const Node& node, const Context& inner, bool* isGroup);
+    ArtId makeStrokeFirstShape(const Node& node, const Context& inner, bool* isGroup);
     ArtId makeFadingImage(const Node& node, const Context& inner, bool* isGroup);
     ArtId clipByProperty(const Node& node, ArtId made, bool isGroup, const QTransform& ctm);
+    ArtId blendByProperty(const Node& node, ArtId made, bool isGroup);
     ArtId readUse(const Node& node, const Context& inner);
     // The elements reading `node` makes, with every <use> and clip path expanded, counted
     // before any is made; at most kMaxElements + 1.

@@ -72,7 +72,10 @@ private:
     // Bent art that cannot bend as vectors: a picture of it, clipped to its bent outline.
     void writeBentPicture(const Art& art);
     QString nextId(const QString& stem);
-    QString pathData(const Art& art) const;
+    // The art's outline; bent, with its open subpaths closed when it is `filled` (a fill or a
+    // clip), so that the closing sides bend too.
+    QString pathData(const Art& art, bool filled = true) const;
+    bool hasOpenSubpath(const Art& art) const;
     QString uniqueId(const QString& wanted);
 
     const Document& doc_;
@@ -211,8 +214,9 @@ void Writer::writeBentPicture(const Art& art) {
             warp.closePath();
             warp.flush();
         } else {
-            doc_.emitOutline(art.id, warp);
-            warp.flush();
+            ClosingSink closing(warp);
+            doc_.emitOutline(art.id, closing);
+            closing.flush();
         }
         xml_.writeStartElement(kSvgNs, "clipPath");
         xml_.writeAttribute("id", clipId);
@@ -302,11 +306,16 @@ void Writer::writeStyle(const Art& art, const QString& fillServer, const QString
     }
 }
 
-QString Writer::pathData(const Art& art) const {
+QString Writer::pathData(const Art& art, bool filled) const {
     PathDataWriter out;
     TransformingSink sink(toSvg_, out);
-    if (const PathRecording* kept = bend_ ? outlines_.find(art.id, 1) : nullptr) {
+    if (const PathRecording* kept = bend_ ? outlines_.find(art.id, 1, filled) : nullptr) {
         kept->replay(sink);
+    } else if (bend_ && filled) {
+        WarpingSink warp(*bend_, sink);
+        ClosingSink closing(warp);
+        doc_.emitOutline(art.id, closing);
+        closing.flush();
     } else if (bend_) {
         WarpingSink warp(*bend_, sink);
         doc_.emitOutline(art.id, warp);
@@ -344,6 +353,10 @@ void Writer::writeGroup(const Art& a) {
     writeCommon(a);
     if (a.opacity < 1)
         xml_.writeAttribute("opacity", svgNumber(a.opacity));
+    if (!a.blend.isEmpty())
+        xml_.writeAttribute("mix-blend-mode", a.blend);
+    if (a.isolated)
+        xml_.writeAttribute("isolation", "isolate");
     if (!clipId.isEmpty())
         xml_.writeAttribute("clip-path", QString("url(#%1)").arg(clipId));
     for (ArtId m : a.members) {
@@ -360,11 +373,42 @@ void Writer::writePath(const Art& a) {
         fillServer = writeGradient(a.paints.fill, a.style.fillOpacity);
     if (a.style.strokePaint && a.paints.stroke.kind != Gradient::None)
         strokeServer = writeGradient(a.paints.stroke, a.style.strokeOpacity);
+    const bool fill = a.style.fillPaint && a.style.fill.kind != ColorKind::None;
+    const bool stroke =
+        a.style.strokePaint && a.style.stroke.kind != ColorKind::None && a.style.strokeWidth > 0;
+    if (bend_ && fill && stroke && hasOpenSubpath(a)) {
+        // Bent, the fill closes an open subpath with a bent side that the stroke lacks: the
+        // two are written apart, the fill first.
+        Art fillOnly = a, strokeOnly = a;
+        fillOnly.style.strokePaint = false;
+        strokeOnly.style.fillPaint = false;
+        xml_.writeStartElement(kSvgNs, "path");
+        writeCommon(a);
+        xml_.writeAttribute("d", pathData(a, true));
+        writeStyle(fillOnly, fillServer, QString());
+        xml_.writeEndElement();
+        xml_.writeStartElement(kSvgNs, "path");
+        xml_.writeAttribute("d", pathData(a, false));
+        if (a.hidden)
+            xml_.writeAttribute("display", "none");
+        writeStyle(strokeOnly, QString(), strokeServer);
+        xml_.writeEndElement();
+        return;
+    }
     xml_.writeStartElement(kSvgNs, "path");
     writeCommon(a);
-    xml_.writeAttribute("d", pathData(a));
+    xml_.writeAttribute("d", pathData(a, !stroke));
     writeStyle(a, fillServer, strokeServer);
     xml_.writeEndElement();
+}
+
+bool Writer::hasOpenSubpath(const Art& art) const {
+    if (art.type == ArtType::Path)
+        return !art.closed;
+    for (ArtId m : art.members)
+        if (const Art* part = doc_.art(m); part && part->type == ArtType::Path && !part->closed)
+            return true;
+    return false;
 }
 
 // A picture: embedded as a data: URI, or linked relative to the file written.

@@ -1,13 +1,10 @@
 #include "canvas.h"
 
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPathStroker>
 #include <QPointer>
 #include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +12,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "canvas_extent.h"
 #include "image_warp.h"
 #include "renderer.h"
 #include "warp.h"
@@ -25,50 +23,11 @@ namespace {
 
 // Room around the drawing, in pixels, so that the artboard's outline stays visible.
 constexpr double kMargin = 12;
-// How far from a path's outline a click still hits it, in pixels.
-constexpr double kHitTolerance = 3;
 constexpr double kMinZoom = 0.01;
 constexpr double kMaxZoom = 256;
-constexpr double kZoomStep = 1.25;
 // The flat picture of an envelope's contents: a little sharper than the view, within reason.
 constexpr double kFlatOversampling = 1.5;
 constexpr int kFlatMaxSide = 4096;
-
-QRectF toQRect(const Rect& r) {
-    const Rect n = r.normalised();
-    return QRectF(QPointF(n.x0, n.y0), QPointF(n.x1, n.y1));
-}
-
-// Where an envelope can paint: the hull of its mesh's points and handles, which holds the
-// bent patches closely enough for a view and a frame.
-bool meshHull(const Document& document, const Art& envelope, Rect* hull) {
-    const Art* meshArt = document.art(envelope.meshArt);
-    if (!meshArt || meshArt->mesh.columns() < 1 || meshArt->mesh.rows() < 1)
-        return false;
-    const Mesh& mesh = meshArt->mesh;
-    bool empty = true;
-    for (int j = 0; j <= mesh.rows(); ++j) {
-        for (int i = 0; i <= mesh.columns(); ++i) {
-            const MeshVertex& v = mesh.vertex(i, j);
-            unite(*hull, empty, v.p);
-            for (const QPointF& t : v.tangent)
-                unite(*hull, empty, t);
-        }
-    }
-    return !empty;
-}
-
-// What art paints, in document points; envelopes by their mesh, so that nothing is bent for it.
-bool extentOf(const Document& document, ArtId id, Rect* extent) {
-    const Art* art = document.art(id);
-    if (!art || art->hidden)
-        return false;
-    if (art->type == ArtType::Envelope && meshHull(document, *art, extent))
-        return true;
-    bool empty = true;
-    *extent = paintedBounds(document, id, &empty);
-    return !empty;
-}
 
 bool sameArt(const Document& document, ArtId id, const Mesh& mesh, ArtId contents, bool hidden) {
     const Art* art = document.art(id);
@@ -125,6 +84,9 @@ struct Canvas::Unit {
     // is drawn.
     QImage flat;
     Rect flatBounds;
+    // How many pieces its exact picture is drawn in runs of; -1 until counted. Only a change
+    // of contents changes it, not a new mesh.
+    long pieces = -1;
 
     QImage exact;
     QTransform exactView;
@@ -139,7 +101,9 @@ struct Canvas::Batch {
         std::vector<ArtId> ids;
         bool envelope = false;
         bool wantFlat = false;
-        Rect flatBounds;
+        long pieces = -1;
+        bool knowsBounds = false;
+        Rect flatBounds;  // the contents' bounds, when known
         QSize flatSize;
         std::vector<QImage> parts;
         std::atomic<int> left{0};
@@ -150,7 +114,12 @@ struct Canvas::Batch {
     QTransform view;
     QSize size;
     std::vector<std::unique_ptr<Job>> jobs;
-    std::atomic<bool> cancelled{false};
+    // The canvas's generation when the batch began: any change since cancels it, and the
+    // workers look between runs of a few paths, so a cancelled batch lets go of the cores at
+    // once. The canvas waits for its workers before it goes, so `live` outlives them.
+    const std::atomic<uint64_t>* live = nullptr;
+    uint64_t generation = 0;
+    bool cancelled() const { return live->load(std::memory_order_relaxed) != generation; }
     std::mutex mutex;
     std::condition_variable done;
     int left = 0;  // tasks still to run, under the mutex
@@ -168,9 +137,15 @@ Canvas::Canvas(QWidget* parent)
 }
 
 Canvas::~Canvas() {
-    if (running_)
-        running_->cancelled = true;
+    ++generation_;
     pool_->waitForDone();
+}
+
+void Canvas::setWorkerThreads(int threads) {
+    ++generation_;
+    pool_->waitForDone();
+    pool_->setMaxThreadCount(std::max(1, threads));
+    update();
 }
 
 void Canvas::setDocument(Document* document) {
@@ -238,8 +213,8 @@ bool Canvas::unitsMatch() const {
 }
 
 void Canvas::documentChanged() {
-    if (running_)
-        running_->cancelled = true;
+    ++generation_;
+    snapshot_.reset();
     rebuildUnits();
     hasArea_ = false;
     hasPlainArea_ = false;
@@ -264,16 +239,22 @@ void Canvas::meshesChanged() {
         const Art* art = document_->art(unit->ids.front());
         const Art* meshArt = document_->art(art->meshArt);
         unit->mesh = meshArt ? meshArt->mesh : Mesh();
+        if (unit->hidden != art->hidden)
+            unit->pieces = -1;
         unit->hidden = art->hidden;
         if (unit->contents != art->contents) {
             unit->contents = art->contents;
             unit->flat = QImage();
+            unit->pieces = -1;
+            snapshot_.reset();
         }
         unit->version = nextVersion_++;
         changed = true;
     }
     if (!changed)
         return;
+    // What is being drawn shows a mesh that is gone: the cores are for the next picture.
+    ++generation_;
     framesValid_ = false;
     if (fit_) {
         // A label that grows past the view is followed; one that stays inside keeps the view
@@ -400,7 +381,7 @@ void Canvas::drawExact(bool wait) {
     if (size.isEmpty())
         return;
     // Already being drawn: a batch for these very versions at this view.
-    if (running_ && !running_->cancelled && running_->view == view && running_->size == size) {
+    if (running_ && !running_->cancelled() && running_->view == view && running_->size == size) {
         bool same = true;
         size_t k = 0;
         for (size_t u = 0; u < units_.size() && same; ++u) {
@@ -423,10 +404,11 @@ void Canvas::drawExact(bool wait) {
             return;
         }
     }
-    if (running_)
-        running_->cancelled = true;
+    ++generation_;
 
     auto batch = std::make_shared<Batch>();
+    batch->live = &generation_;
+    batch->generation = generation_;
     batch->view = view;
     batch->size = size;
     const int threads = std::max(1, pool_->maxThreadCount());
@@ -452,6 +434,17 @@ void Canvas::drawExact(bool wait) {
                                       std::max(1, int(std::ceil(bounds.height() * pixels))));
             }
         }
+        if (unit.envelope) {
+            if (unit.pieces < 0)
+                unit.pieces = countPieces(*document_, unit.ids.front());
+            job->pieces = unit.pieces;
+            if (!unit.flat.isNull()) {
+                job->knowsBounds = true;
+                job->flatBounds = unit.flatBounds;
+            } else if (job->wantFlat) {
+                job->knowsBounds = true;
+            }
+        }
         const int parts =
             unit.envelope ? threads : std::clamp(static_cast<int>(unit.ids.size()), 1, threads);
         job->parts.resize(parts);
@@ -461,13 +454,12 @@ void Canvas::drawExact(bool wait) {
     }
     if (batch->jobs.empty())
         return;
-    // The workers draw from a copy: the document may change under them meanwhile.
-    batch->document = std::make_shared<const Document>(document_->state());
+    batch->document = snapshot();
     running_ = batch;
 
     QPointer<Canvas> self(this);
     auto finishTask = [batch, self](Batch::Job& job) {
-        if (--job.left == 0 && !batch->cancelled) {
+        if (--job.left == 0 && !batch->cancelled()) {
             // The runs drawn apart, laid over each other in order, make the whole picture.
             job.exact = std::move(job.parts.front());
             QPainter painter(&job.exact);
@@ -479,7 +471,7 @@ void Canvas::drawExact(bool wait) {
         std::lock_guard<std::mutex> lock(batch->mutex);
         if (--batch->left == 0) {
             batch->done.notify_all();
-            if (!batch->cancelled) {
+            if (!batch->cancelled()) {
                 // The GUI thread takes the pictures; a canvas gone by then takes nothing.
                 QMetaObject::invokeMethod(
                     self.data(),
@@ -497,16 +489,24 @@ void Canvas::drawExact(bool wait) {
         const int parts = static_cast<int>(job->parts.size());
         for (int part = 0; part < parts; ++part) {
             pool_->start(QRunnable::create([batch, job, part, parts, finishTask] {
-                if (!batch->cancelled) {
+                if (!batch->cancelled()) {
+                    const auto stop = [&batch] { return batch->cancelled(); };
                     QImage image = clearImage(batch->size);
                     QPainter painter(&image);
                     painter.setTransform(batch->view);
                     if (job->envelope) {
-                        renderArt(*batch->document, job->ids.front(), painter, part, parts);
+                        ArtRun run;
+                        run.part = part;
+                        run.parts = parts;
+                        run.pieces = job->pieces;
+                        run.contentsBounds = job->knowsBounds ? &job->flatBounds : nullptr;
+                        run.stop = stop;
+                        renderArt(*batch->document, job->ids.front(), painter, run);
                     } else {
                         const size_t n = job->ids.size();
                         for (size_t k = n * part / parts; k < n * (part + 1) / parts; ++k)
-                            renderArt(*batch->document, job->ids[k], painter);
+                            if (!renderArt(*batch->document, job->ids[k], painter, 0, 1, stop))
+                                break;
                     }
                     painter.end();
                     job->parts[part] = std::move(image);
@@ -516,14 +516,15 @@ void Canvas::drawExact(bool wait) {
         }
         if (job->wantFlat) {
             pool_->start(QRunnable::create([batch, job, finishTask] {
-                if (!batch->cancelled) {
+                if (!batch->cancelled()) {
                     const Art* envelope = batch->document->art(job->ids.front());
                     QImage image = clearImage(job->flatSize);
                     QPainter painter(&image);
                     const Rect& b = job->flatBounds;
                     painter.setTransform(areaToDevice(b, QSizeF(job->flatSize)));
                     if (envelope)
-                        renderArt(*batch->document, envelope->contents, painter);
+                        renderArt(*batch->document, envelope->contents, painter, 0, 1,
+                                  [&batch] { return batch->cancelled(); });
                     painter.end();
                     job->flat = std::move(image);
                 }
@@ -539,10 +540,38 @@ void Canvas::drawExact(bool wait) {
     }
 }
 
+std::shared_ptr<const Document> Canvas::snapshot() {
+    // Copying a large document costs more than a flat paint of it, so a change of meshes
+    // alone is written into the copy already made. The workers of a cancelled batch may
+    // still read it: they stop within a few paths, and are waited for. (Batches waiting to be
+    // taken hold it too, but never read it.)
+    pool_->waitForDone();
+    if (!snapshot_) {
+        snapshot_ = std::make_shared<Document>(document_->state());
+        return snapshot_;
+    }
+    for (const auto& unit : units_) {
+        if (!unit->envelope)
+            continue;
+        const Art* envelope = document_->art(unit->ids.front());
+        Art* copy = snapshot_->art(unit->ids.front());
+        if (!envelope || !copy) {
+            snapshot_ = std::make_shared<Document>(document_->state());
+            return snapshot_;
+        }
+        copy->hidden = envelope->hidden;
+        const Art* meshArt = document_->art(envelope->meshArt);
+        Art* meshCopy = snapshot_->art(envelope->meshArt);
+        if (meshArt && meshCopy)
+            meshCopy->mesh = meshArt->mesh;
+    }
+    return snapshot_;
+}
+
 void Canvas::takeBatch(const std::shared_ptr<Batch>& batch) {
     if (running_ == batch)
         running_.reset();
-    if (batch->cancelled)
+    if (batch->cancelled())
         return;
     bool taken = false;
     for (auto& job : batch->jobs) {
@@ -698,114 +727,6 @@ void Canvas::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (fit_)
         refit();
-}
-
-// --- Input -----------------------------------------------------------------------------------
-
-ArtId Canvas::artAt(const QPointF& widgetPoint) const {
-    if (!document_)
-        return kNoArt;
-    bool invertible = false;
-    const QTransform toWidget = documentToWidget();
-    const QTransform toDocument = toWidget.inverted(&invertible);
-    if (!invertible)
-        return kNoArt;
-    const QPointF p = toDocument.map(widgetPoint);
-    const double tolerance = kHitTolerance / std::max(1e-9, std::abs(toWidget.m11()));
-
-    const auto& layers = document_->layers();
-    // Layers and members are listed back to front: the topmost is the last one that hits.
-    for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
-        if (!layer->visible || !layer->editable)
-            continue;
-        const Art* group = document_->art(layer->group);
-        if (!group)
-            continue;
-        for (auto m = group->members.rbegin(); m != group->members.rend(); ++m) {
-            const Art* art = document_->art(*m);
-            if (!art || art->hidden || art->locked)
-                continue;
-            Rect extent;
-            if (!extentOf(*document_, *m, &extent))
-                continue;
-            const QRectF painted = toQRect(extent);
-            if (!painted.adjusted(-tolerance, -tolerance, tolerance, tolerance).contains(p))
-                continue;
-            // A label is hit anywhere inside its mesh: its art is bent, not where it lies.
-            if (art->type == ArtType::Envelope)
-                return *m;
-            PainterPathSink sink;
-            document_->emitOutline(*m, sink);
-            QPainterPath outline = sink.path();
-            outline.setFillRule(Qt::WindingFill);
-            // Images and other art without an outline are hit anywhere inside what they paint.
-            if (outline.isEmpty() || outline.contains(p))
-                return *m;
-            QPainterPathStroker stroker;
-            stroker.setWidth(2 * tolerance + art->style.strokeWidth);
-            if (stroker.createStroke(outline).contains(p))
-                return *m;
-        }
-    }
-    return kNoArt;
-}
-
-void Canvas::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::MiddleButton) {
-        panning_ = true;
-        panFrom_ = event->localPos();
-        setCursor(Qt::ClosedHandCursor);
-        event->accept();
-        return;
-    }
-    if (!document_ || event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    const ArtId hit = artAt(event->localPos());
-    const bool adding = event->modifiers() & Qt::ShiftModifier;
-    if (!adding)
-        document_->deselectAll();
-    if (hit != kNoArt) {
-        Art* art = document_->art(hit);
-        art->selected = adding ? !art->selected : true;
-    }
-    event->accept();
-    selectionChanged();
-    emit selectionClicked();
-}
-
-void Canvas::mouseMoveEvent(QMouseEvent* event) {
-    if (!panning_) {
-        QWidget::mouseMoveEvent(event);
-        return;
-    }
-    panBy(event->localPos() - panFrom_);
-    panFrom_ = event->localPos();
-    event->accept();
-}
-
-void Canvas::mouseReleaseEvent(QMouseEvent* event) {
-    if (panning_ && event->button() == Qt::MiddleButton) {
-        panning_ = false;
-        unsetCursor();
-        event->accept();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void Canvas::wheelEvent(QWheelEvent* event) {
-    const QPoint steps = event->angleDelta();
-    if (event->modifiers() & Qt::ControlModifier) {
-        if (steps.y() != 0)
-            zoomBy(std::pow(kZoomStep, steps.y() / 120.0), event->position());
-    } else if (event->modifiers() & Qt::ShiftModifier) {
-        panBy(QPointF(steps.y(), steps.x()) / 3);
-    } else {
-        panBy(QPointF(steps.x(), steps.y()) / 3);
-    }
-    event->accept();
 }
 
 }  // namespace easel

@@ -23,6 +23,7 @@
 #include <QTransform>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -80,6 +81,12 @@ public:
     int previewsShown() const { return previews_; }
     // Blocks until the exact pictures being drawn are in, then repaints with them.
     void finishPictures();
+    // The last picture painted, as it went on screen.
+    const QImage& picture() const { return frame_; }
+    // How many threads draw the exact pictures (one draws them whole, in order).
+    void setWorkerThreads(int threads);
+    // Whether exact pictures are being drawn, or wait to be taken.
+    bool drawing() const { return running_ != nullptr; }
 
 signals:
     // The user changed the selection with a click.
@@ -108,6 +115,9 @@ private:
     // with `wait` returns when they are in.
     void drawExact(bool wait);
     void takeBatch(const std::shared_ptr<Batch>& batch);
+    // The copy of the document the workers draw from (the document may change under them),
+    // up to date.
+    std::shared_ptr<const Document> snapshot();
     void drawFrames(QPainter& painter, const QTransform& toWidget);
     // The unit's flat picture bent through its mesh into the frame, a band per thread.
     void warpInBands(const Unit& unit, const QTransform& toWidget);
@@ -115,7 +125,12 @@ private:
     Document* document_ = nullptr;
     std::vector<std::unique_ptr<Unit>> units_;
     uint64_t nextVersion_ = 1;
+    // Bumped by every change that makes what the workers draw useless: they stop drawing.
+    std::atomic<uint64_t> generation_{0};
     std::shared_ptr<Batch> running_;
+    // What the last batch drew from: the document as it was, or changed since in the meshes
+    // of the units' envelopes only. Null when it must be copied again.
+    std::shared_ptr<Document> snapshot_;
     std::unique_ptr<QThreadPool> pool_;
     std::unique_ptr<QThreadPool> previewPool_;
     QImage frame_;

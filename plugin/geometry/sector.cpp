@@ -5,68 +5,10 @@
 #include <initializer_list>
 
 #include "modifiers.h"
+#include "outline_builder.h"
 
 namespace plugin {
 namespace {
-
-// Longest arc piece of an outline: a cubic through a sixteenth of a half turn strays from its
-// circle by about 1e-9 of the radius.
-constexpr double kArcPiece = kPi / 16;
-
-// Builds an outline in the sector's own frame (apex at the origin, the middle line up, angles
-// from it clockwise) and places it on the page.
-class OutlineBuilder {
-public:
-    explicit OutlineBuilder(const SectorPlace& place) : place_(place) {}
-
-    void lineTo(const Point& local) {
-        const Point a = last_;
-        last_ = local;
-        add({a.x + (local.x - a.x) / 3, a.y + (local.y - a.y) / 3},
-            {a.x + (local.x - a.x) * 2 / 3, a.y + (local.y - a.y) * 2 / 3}, local);
-    }
-
-    // From the current point, which must lie on the circle of `radius` at angle `from`.
-    void arcTo(double radius, double from, double to) {
-        const int pieces =
-            std::max(1, static_cast<int>(std::ceil(std::fabs(to - from) / kArcPiece)));
-        const double step = (to - from) / pieces;
-        const double k = 4.0 / 3.0 * std::tan(step / 4) * radius;
-        for (int n = 0; n < pieces; ++n) {
-            const double a0 = from + step * n;
-            const double a1 = n + 1 == pieces ? to : from + step * (n + 1);
-            const Point p0 = polar(radius, a0), p1 = polar(radius, a1);
-            last_ = p1;
-            add({p0.x + k * std::cos(a0), p0.y - k * std::sin(a0)},
-                {p1.x - k * std::cos(a1), p1.y + k * std::sin(a1)}, p1);
-        }
-    }
-
-    void moveTo(const Point& local) {
-        last_ = local;
-        outline_.points.push_back(page(local));
-    }
-
-    Outline take() { return std::move(outline_); }
-
-    static Point polar(double radius, double angle) {
-        return {radius * std::sin(angle), radius * std::cos(angle)};
-    }
-
-private:
-    Point page(const Point& local) const {
-        return {place_.apex.x + local.x, place_.apex.y + (place_.downward ? -local.y : local.y)};
-    }
-    void add(const Point& c1, const Point& c2, const Point& p) {
-        outline_.points.push_back(page(c1));
-        outline_.points.push_back(page(c2));
-        outline_.points.push_back(page(p));
-    }
-
-    const SectorPlace& place_;
-    Outline outline_;
-    Point last_;
-};
 
 // A flat place has its apex at the origin, upward: the builder's frame is the page's.
 Outline rectangleOutline(const SectorPlace& place, double offset) {

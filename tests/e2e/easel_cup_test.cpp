@@ -39,12 +39,6 @@ protected:
         return cups::loadCupLibrary(file, QString());
     }
 
-    easel::Document readBack(const QString& name) {
-        easel::Document doc;
-        QString error;
-        EXPECT_TRUE(easel::readSvgFile(path(name), &doc, &error)) << error.toStdString();
-        return doc;
-    }
 
     // A template of `cup` wraps it: as wide as the top's circumference (the default fit) and
     // as high as the cup's slanted side.

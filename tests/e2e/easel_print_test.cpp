@@ -89,12 +89,6 @@ protected:
         writeFile("label.svg", kDrawing);
     }
 
-    easel::Document readBack(const QString& name) {
-        easel::Document doc;
-        QString error;
-        EXPECT_TRUE(easel::readSvgFile(path(name), &doc, &error)) << error.toStdString();
-        return doc;
-    }
 };
 
 struct CutCase {

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "easel_process.h"
+#include "svg.h"
 
 namespace tessaly::e2e {
 
@@ -33,6 +34,14 @@ protected:
     // runtime folders. Waits at most 60 s, then kills it.
     EaselRun run(const QStringList& arguments, const QStringList& extraEnvironment = {}) {
         return runEasel(dir.path(), arguments, extraEnvironment);
+    }
+
+    // A file easel wrote, read back as Easel reads a drawing.
+    easel::Document readBack(const QString& name) {
+        easel::Document doc;
+        QString error;
+        EXPECT_TRUE(easel::readSvgFile(path(name), &doc, &error)) << error.toStdString();
+        return doc;
     }
 
     QTemporaryDir dir;

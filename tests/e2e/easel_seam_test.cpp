@@ -141,12 +141,6 @@ protected:
         return run(QStringList{"--batch", path("label.svg"), "--artboard"} + more);
     }
 
-    easel::Document readBack(const QString& name) {
-        easel::Document doc;
-        QString error;
-        EXPECT_TRUE(easel::readSvgFile(path(name), &doc, &error)) << error.toStdString();
-        return doc;
-    }
 };
 
 struct GeometryCase {

@@ -129,9 +129,9 @@ TEST_F(Conversation, AnAnswerLargerThanTheLimitIsRefusedByTheClient) {
         return message == "big" ? std::string(kMaxMessageSize + 1, 'x') : "echo:" + message;
     });
     // The client gives up on the whole conversation: what follows is never taken as answers.
-    EXPECT_EQ(converse({"connect", "request:big", "request:after"}),
-              "error:ReadFile failed with error: " + std::to_string(BROKEN_PIPE_ERROR) +
-                  ", read: 0\n");
+    EXPECT_EQ(
+        converse({"connect", "request:big", "request:after"}),
+        "error:ReadFile failed with error: " + std::to_string(BROKEN_PIPE_ERROR) + ", read: 0\n");
     EXPECT_THAT(callback.messages(), ElementsAre("big"));
     EXPECT_THAT(peerReport(report),
                 ElementsAre("connected",
@@ -191,20 +191,25 @@ TEST_F(Conversation, OnlyTheStartedChildIsServed) {
     // This test process is a client the server did not start.
     std::unique_ptr<IServerConnection> intruder;
     // Until the server has made its pipe, there is none to find.
-    const std::optional<std::string> failure = retryUntil(
-        [&] { intruder = create_ServerConnection(name); },
-        [](const std::string& text) {
-            return text == "connect_server:Could not open pipe. GLE=2\n";
-        },
-        kDeadline);
-    ASSERT_FALSE(failure) << *failure;
-    std::string answer = "(none)";
-    try {
-        answer = intruder->request("intruder");
-    } catch (const std::runtime_error& e) {
-        answer = e.what();
+    const std::optional<std::string> failure =
+        retryUntil([&] { intruder = create_ServerConnection(name); },
+                   [](const std::string& text) {
+                       return text == "connect_server:Could not open pipe. GLE=2\n";
+                   },
+                   kDeadline);
+    if (failure) {
+        // Windows: the server can drop the intruder between its opening the pipe and setting
+        // its end to message mode, which is a refusal all the same.
+        EXPECT_EQ(*failure, "connect_server:SetNamedPipeHandleState failed. GLE=233\n");
+    } else {
+        std::string answer = "(none)";
+        try {
+            answer = intruder->request("intruder");
+        } catch (const std::runtime_error& e) {
+            answer = e.what();
+        }
+        EXPECT_THAT(answer, AnyOf("", "receive_MessageFromServer:Broken pipe"));
     }
-    EXPECT_THAT(answer, AnyOf("", "receive_MessageFromServer:Broken pipe"));
 
     touch(go);
     EXPECT_EQ(server.outcome(child->processId), "client_exited");

@@ -9,8 +9,12 @@ leaves other files alone.
 Malformed input (bad path data, a <use> that refers to itself) is left out: librsvg draws what
 it can of it, while Easel refuses such a file with a message, which its own tests check. So
 is what Debian's librsvg 2.54 plainly draws wrong, as Inkscape's drawing of the same case
-shows: per-glyph x, y and rotate lists on <text> (it sets the glyphs as one run), <textPath>
-and <feDropShadow> (it draws nothing).
+shows: per-glyph x, y and rotate lists on <text> (it sets the glyphs as one run) and
+<textPath>. Where a case is worth keeping although librsvg draws it wrong (<feDropShadow>, of
+which it draws nothing; a url(#) paint, whose fallback it ignores; a property name in capitals,
+which it ignores), `expected()` writes the
+same picture by hand in terms librsvg draws right, as cases/<area>/assets/<name>.expected.svg,
+and make_references draws the reference from that.
 
 Every case is 200 x 200 user units drawn at 200 x 200 pixels on a transparent background, with
 features large enough that a missing one is plainly visible (a few hundred pixels at least),
@@ -32,6 +36,12 @@ cases = {}
 # A case holding this comment gets its reference from Inkscape (make_references), for what
 # librsvg plainly draws wrong.
 INKSCAPE_REFERENCE = "<!-- reference: inkscape -->"
+
+
+def expected(area, name, body, w=200, h=200):
+    """The hand-made expected picture of case area/name, for a case librsvg draws wrong."""
+    key = f"{area}/assets/{name}.expected"
+    cases[key] = f'<?xml version="1.0" encoding="UTF-8"?>\n{HEAD.format(w=w, h=h, vb=f"0 0 {w} {h}")}{body.strip()}\n</svg>\n'
 
 
 def case(area, name, body, w=200, h=200, vb=None, head=None):
@@ -70,6 +80,13 @@ case(S, "path-arc-rotated", '<path d="M 40 140 A 70 30 30 0 1 160 60 A 70 30 30 
 case(S, "path-implicit-commands", '<path d="M20,20 180,20 180,180 l-40,0 0,-120 -80,0 0,120 Z" fill="#a50"/>')
 case(S, "path-compact-numbers", '<path d="M20.5.5L180-0 180 180 20 180zM60 60h80v80H60z" fill="#555" fill-rule="evenodd"/>')
 case(S, "path-subpaths", '<path d="M 20 20 H 90 V 90 H 20 Z M 110 110 H 180 V 180 H 110 Z M 110 20 h 70 v 70 z" fill="#36c"/>')
+# Open subpaths filled: the fill closes each with a straight side, and a subpath of lines
+# along one line (a flag's stripes, drawn as strokes with the default black fill) has none.
+case(S, "open-fill-triangle", '<path d="M 20 180 L 100 20 L 180 180" fill="#2a6"/>')
+case(S, "open-fill-stripes", ''.join(f'<path d="M 0 {y} H 200" stroke="{c}" stroke-width="40"/>'
+                                     for y, c in ((20, "#c33"), (60, "#fff"), (100, "#36c"), (140, "#fff"), (180, "#c33"))))
+case(S, "open-fill-mixed-subpaths", '<path d="M 20 20 H 90 V 90 H 20 Z M 110 110 H 180 V 180 M 20 120 L 90 190" fill="#36c" stroke="#000" stroke-width="4"/>')
+case(S, "open-fill-curve", '<path d="M 20 150 C 20 20 180 20 180 150" fill="#936"/>')
 case(S, "transform-translate", '<rect x="0" y="0" width="100" height="60" fill="#2a6" transform="translate(50 70)"/>')
 case(S, "transform-scale", '<rect x="10" y="10" width="50" height="30" fill="#2a6" transform="scale(3 4)"/>')
 case(S, "transform-rotate", '<rect x="60" y="60" width="80" height="80" fill="#2a6" transform="rotate(30)"/>')
@@ -137,6 +154,17 @@ case(P, "dash-zero-sum", '<line x1="20" y1="100" x2="180" y2="100" stroke="#c33"
 case(P, "dash-curve", '<path d="M 20 160 C 40 20 160 20 180 160" fill="none" stroke="#693" stroke-width="14" stroke-dasharray="25 10"/>')
 case(P, "dash-on-transformed", '<line x1="10" y1="50" x2="90" y2="50" stroke="#c33" stroke-width="8" stroke-dasharray="10 5" transform="scale(2)"/>')
 case(P, "paint-order-stroke", '<circle cx="100" cy="100" r="60" fill="#fc0" stroke="#036" stroke-width="30" paint-order="stroke"/>')
+
+# Paint that names no server, or is malformed: the fallback colour, or none.
+PGRAD = '<defs><linearGradient id="g"><stop offset="0" stop-color="#1a4"/><stop offset="1" stop-color="#fc0"/></linearGradient><rect id="r" width="1" height="1"/></defs>'
+for name, paint in (("missing-ref", "url(#nothing)"), ("missing-ref-fallback", "url(#nothing) #c33"),
+                    ("missing-ref-fallback-none", "url(#nothing) none"), ("empty-fragment-fallback", "url(#) #36c"),
+                    ("unclosed-url", "url(#g"), ("unclosed-missing-url", "url(#nothing"),
+                    ("not-a-server-fallback", "url(#r) #c33"), ("not-a-server", "url(#r)"),
+                    ("quoted-url", "url('#g') #c33"), ("unclosed-colour", "rgb(200, 60, 20")):
+    case(P, f"paint-{name}", PGRAD + f'<g fill="#888"><rect x="20" y="20" width="160" height="160" fill="{paint}" stroke="#036" stroke-width="8"/></g>')
+expected(P, "paint-empty-fragment-fallback", PGRAD + '<g fill="#888"><rect x="20" y="20" width="160" height="160" fill="#36c" stroke="#036" stroke-width="8"/></g>')
+case(P, "paint-missing-ref-in-style", PGRAD + '<rect x="20" y="20" width="160" height="160" style="fill:url(#nothing) #c33;stroke:url(#nothing);stroke-width:8"/>')
 
 MARK = ('<defs><marker id="m" markerWidth="8" markerHeight="8" refX="4" refY="4" markerUnits="strokeWidth"{o}>'
         '<path d="M 0 0 L 8 4 L 0 8 Z" fill="#c00"/></marker></defs>')
@@ -365,6 +393,8 @@ css("nth-child", "rect:nth-child(2n) { fill: #0a0; } rect { fill: #36c; }", ''.j
 css("attribute-prefix", '[id^="pre"] { fill: #c3c; } rect { fill: #36c; }', '<rect id="prefix-a" x="20" y="20" width="70" height="160"/><rect id="other" x="110" y="20" width="70" height="160"/>')
 css("important-beats-important-order", ".a { fill: #f00 !important; } .b { fill: #0a0 !important; }", '<rect class="a b" x="20" y="20" width="160" height="160"/>')
 css("case-insensitive-property", ".a { FILL: #0a0; }", '<rect class="a" x="20" y="20" width="160" height="160" fill="#f00"/>')
+# CSS's property names are case-insensitive; librsvg 2.54 (and Inkscape) take FILL for no property.
+expected(T, "css-case-insensitive-property", '<rect x="20" y="20" width="160" height="160" fill="#0a0"/>')
 css("invalid-declaration-skipped", ".a { fill: #0a0; stroke: notacolour; stroke-width: 10 }", '<rect class="a" x="20" y="20" width="160" height="160" stroke="#036"/>')
 css("cdata", "<![CDATA[ .a { fill: #c33; stroke: #036; stroke-width: 10 } ]]>", '<circle class="a" cx="100" cy="100" r="60"/>')
 css("comments", "/* a */ .a { /* b */ fill: #3a3; } /* .a { fill: red } */", '<circle class="a" cx="100" cy="100" r="60"/>')
@@ -403,6 +433,39 @@ case(M, "blend-mode-multiply", '<rect x="20" y="20" width="110" height="110" fil
      '<rect x="70" y="70" width="110" height="110" fill="#fc0" style="mix-blend-mode:multiply"/>')
 case(M, "blend-mode-screen-group", '<rect x="20" y="20" width="110" height="110" fill="#c03"/>'
      '<g style="mix-blend-mode:screen"><rect x="70" y="70" width="110" height="110" fill="#06c"/></g>')
+
+# Masks, clips and filters on groups that are scaled, rotated or skewed: their regions, blur
+# radii and offsets are in the group's own user space, so they grow and turn with it.
+PAIR = '<rect x="0" y="0" width="60" height="60" fill="#36c"/><rect x="0" y="0" width="30" height="30" fill="#c33"/>'
+MOVES = (("scaled", "translate(10 10) scale(3)"), ("rotated", "translate(100 15) rotate(40)"),
+         ("skewed", "translate(30 20) skewX(20) scale(2)"))
+for how, t in MOVES:
+    case(M, f"mask-on-{how}-group", '<defs><mask id="m"><circle cx="30" cy="30" r="24" fill="#fff"/></mask></defs>'
+         f'<g transform="{t}" mask="url(#m)">{PAIR}</g>')
+    case(M, f"clip-bbox-on-{how}-group", '<defs><clipPath id="c" clipPathUnits="objectBoundingBox"><circle cx="0.5" cy="0.5" r="0.4"/></clipPath></defs>'
+         f'<g transform="{t}" clip-path="url(#c)">{PAIR}</g>')
+case(M, "mask-user-space-on-scaled-group", '<defs><mask id="m" maskUnits="userSpaceOnUse" x="10" y="10" width="40" height="40">'
+     '<rect x="0" y="0" width="60" height="60" fill="#fff"/></mask></defs>'
+     f'<g transform="translate(10 10) scale(3)" mask="url(#m)">{PAIR}</g>')
+case(M, "mask-bbox-content-on-scaled-shape", '<defs><mask id="m" maskContentUnits="objectBoundingBox"><circle cx="0.5" cy="0.5" r="0.5" fill="#fff"/></mask></defs>'
+     '<rect x="5" y="10" width="50" height="30" fill="#c33" mask="url(#m)" transform="scale(3)"/>')
+case(M, "mask-in-scaled-parent", '<defs><mask id="m"><circle cx="30" cy="30" r="24" fill="#fff"/></mask></defs>'
+     f'<g transform="translate(10 10) scale(3)"><g mask="url(#m)">{PAIR}</g></g>')
+
+# mix-blend-mode over a backdrop of two colours, one case per separable mode, and isolation.
+BACKDROP = '<rect x="10" y="10" width="110" height="180" fill="#0cf"/><rect x="120" y="10" width="70" height="180" fill="#f60"/>'
+for mode in ("multiply", "screen", "overlay", "darken", "lighten", "color-dodge", "color-burn",
+             "hard-light", "soft-light", "difference", "exclusion"):
+    case(M, f"blend-{mode}", BACKDROP + f'<circle cx="110" cy="100" r="70" fill="#c3c" style="mix-blend-mode:{mode}"/>'
+         f'<rect x="40" y="140" width="140" height="40" fill="#888" style="mix-blend-mode:{mode}"/>')
+case(M, "blend-mode-with-opacity", BACKDROP + '<circle cx="110" cy="100" r="70" fill="#c3c" opacity="0.6" style="mix-blend-mode:multiply"/>')
+case(M, "blend-mode-group-members", BACKDROP + '<g style="mix-blend-mode:difference"><circle cx="80" cy="100" r="50" fill="#fc0"/>'
+     '<circle cx="130" cy="100" r="50" fill="#fc0"/></g>')
+case(M, "blend-isolated-group", BACKDROP + '<g style="isolation:isolate"><rect x="30" y="40" width="140" height="120" fill="#ff0"/>'
+     '<circle cx="100" cy="100" r="50" fill="#c3c" style="mix-blend-mode:multiply"/></g>'
+     '<g><circle cx="100" cy="160" r="25" fill="#c3c" style="mix-blend-mode:multiply"/></g>')
+case(M, "blend-mode-in-transformed-group", BACKDROP + '<g transform="translate(100 100) rotate(30)">'
+     '<rect x="-60" y="-40" width="120" height="80" fill="#c3c" style="mix-blend-mode:screen"/></g>')
 
 # --- text ------------------------------------------------------------------------------------
 
@@ -534,6 +597,30 @@ filt("component-transfer", '<feComponentTransfer><feFuncR type="table" tableValu
      '<feFuncB type="discrete" tableValues="0 1"/></feComponentTransfer>', '<g filter="url(#f)">' + BG + '</g>')
 filt("on-image", '<feGaussianBlur stdDeviation="3"/>', f'<image x="20" y="20" width="160" height="160" filter="url(#f)" xlink:href="{PNG}"/>')
 filt("composite-over-offset", '<feOffset dx="30" dy="30" result="o"/><feComposite in="SourceGraphic" in2="o" operator="over"/>')
+for how, t in MOVES:
+    filt(f"blur-on-{how}-group", '<feGaussianBlur stdDeviation="3"/>', f'<g transform="{t}" filter="url(#f)">{PAIR}</g>')
+    filt(f"drop-shadow-on-{how}-group", '<feGaussianBlur in="SourceAlpha" stdDeviation="2"/><feOffset dx="6" dy="6" result="o"/>'
+         '<feMerge><feMergeNode in="o"/><feMergeNode in="SourceGraphic"/></feMerge>', f'<g transform="{t}" filter="url(#f)">{PAIR}</g>')
+filt("user-region-on-scaled-group", '<feFlood flood-color="#fc0"/><feMerge><feMergeNode/><feMergeNode in="SourceGraphic"/></feMerge>',
+     f'<g transform="translate(10 10) scale(3)" filter="url(#f)">{PAIR}</g>',
+     attrs=' filterUnits="userSpaceOnUse" x="10" y="10" width="40" height="40"')
+filt("primitive-units-bbox-on-scaled-group", '<feOffset dx="0.2" dy="0.1"/>', f'<g transform="translate(10 10) scale(2)" filter="url(#f)">{PAIR}</g>',
+     attrs=' primitiveUnits="objectBoundingBox" x="-0.5" y="-0.5" width="2" height="2"')
+filt("turbulence-under-art", '<feTurbulence type="fractalNoise" baseFrequency="0.05" numOctaves="2" seed="3" result="t"/>'
+     '<feComposite in="t" in2="SourceAlpha" operator="in" result="n"/><feMerge><feMergeNode in="SourceGraphic"/><feMergeNode in="n"/></feMerge>',
+     '<circle cx="100" cy="100" r="70" fill="#36c" filter="url(#f)"/>')
+filt("turbulence-on-scaled-group", '<feTurbulence baseFrequency="0.1" numOctaves="1" seed="1" result="t"/>'
+     '<feDisplacementMap in="SourceGraphic" in2="t" scale="6" xChannelSelector="R" yChannelSelector="G"/>',
+     f'<g transform="translate(10 10) scale(3)" filter="url(#f)">{PAIR}</g>')
+# feDropShadow, expected as the primitives it stands for.
+SHADOW_AS_PRIMITIVES = ('<feGaussianBlur stdDeviation="4"/><feOffset dx="8" dy="10" result="o"/>'
+                        '<feFlood flood-color="#c33" flood-opacity="0.7"/><feComposite in2="o" operator="in"/>'
+                        '<feMerge><feMergeNode/><feMergeNode in="SourceGraphic"/></feMerge>')
+for name, body in (("drop-shadow-primitive", None),
+                   ("drop-shadow-primitive-on-scaled-group", f'<g transform="translate(10 10) scale(2)" filter="url(#f)">{PAIR}</g>')):
+    filt(name, '<feDropShadow dx="8" dy="10" stdDeviation="4" flood-color="#c33" flood-opacity="0.7"/>', body)
+    shown = body or '<rect x="50" y="50" width="100" height="100" fill="#36c" filter="url(#f)"/>'
+    expected(F, name, f'<defs><filter id="f">{SHADOW_AS_PRIMITIVES}</filter></defs>{shown}')
 filt("missing-filter", '', '<rect x="50" y="50" width="100" height="100" fill="#36c" filter="url(#nothing)"/>')
 
 

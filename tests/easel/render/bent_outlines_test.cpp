@@ -55,7 +55,8 @@ TEST_P(BentOnce, MeasuringKeepsTheOutlinesAndDrawingThemGivesTheSamePicture) {
     ASSERT_FALSE(empty);
     auto everyPathKept = [&](const Art& a) {
         if (a.type == ArtType::Path)
-            EXPECT_TRUE(outlines.find(a.id, 1)) << "path " << a.id << " was not kept";
+            EXPECT_TRUE(outlines.find(a.id, 1, true) || outlines.find(a.id, 1, false))
+                << "path " << a.id << " was not kept";
         return true;
     };
     doc.walkFrom(doc.art(envelope)->contents, everyPathKept);
@@ -70,8 +71,8 @@ TEST_P(BentOnce, MeasuringKeepsTheOutlinesAndDrawingThemGivesTheSamePicture) {
 
     // Drawing takes what was kept, not a fresh bend: an outline kept empty draws nothing.
     const ArtId circle = doc.art(doc.art(envelope)->contents)->members.front();
-    ASSERT_TRUE(outlines.find(circle, 1));
-    outlines.keep(circle, 1, PathRecording());
+    ASSERT_TRUE(outlines.find(circle, 1, true));
+    outlines.keep(circle, 1, true, PathRecording());
     EXPECT_FALSE(renderImage(doc, area, dpi, Qt::white, &outlines) == afresh);
 }
 

@@ -141,6 +141,37 @@ TEST(RunsOfAnEnvelope, EachRunDrawsOnlyItsShare) {
     EXPECT_FALSE(has(last, qRgb(255, 0, 0)));
 }
 
+TEST(RunsOfAnEnvelope, AStopLeavesTheRunUnfinishedAndSaysSo) {
+    const Bent b = bentArt();
+    QImage whole = clear(b.size);
+    {
+        QPainter painter(&whole);
+        painter.setTransform(b.view);
+        renderArt(b.doc, b.envelope, painter);
+    }
+    struct Case {
+        int stopAfter;  // how many times the stop says no first; -1: never yes
+        bool finished;
+    };
+    for (const Case c : {Case{-1, true}, Case{0, false}}) {
+        int asked = 0;
+        QImage run = clear(b.size);
+        bool finished = false;
+        {
+            QPainter painter(&run);
+            painter.setTransform(b.view);
+            finished = renderArt(b.doc, b.envelope, painter, 0, 1,
+                                 [&] { return c.stopAfter >= 0 && asked++ >= c.stopAfter; });
+        }
+        EXPECT_EQ(finished, c.finished) << "stop after " << c.stopAfter;
+        const Difference d = compare(whole, run, 3);
+        if (c.finished)
+            EXPECT_EQ(d.pixels, 0) << "largest " << d.largest;
+        else
+            EXPECT_EQ(compare(clear(b.size), run, 0).pixels, 0) << "drew after the stop";
+    }
+}
+
 TEST(WarpImage, AFlatPictureBentThroughTheMeshCoversWhatTheExactBendPaints) {
     const Bent b = bentArt();
     const Art* envelope = b.doc.art(b.envelope);

@@ -318,5 +318,52 @@ TEST(SvgEnvelopes, BentArtChangedByAnotherEditorIsKeptWithAWarning) {
     EXPECT_EQ(QColor(pixelAt(reopened, 10, 10)), QColor(0, 255, 0));
 }
 
+// A kept element is drawn whole at its own scale: under a drop shadow, in a scaled group with a
+// mask, with an offset that brings it in from outside its extent. One that librsvg draws blank
+// under its filter is named.
+TEST(SvgKeptArt, IsDrawnWholeOrNamed) {
+    struct Case {
+        const char* body;
+        QPoint inside;   // a pixel of the art
+        QPoint outside;  // a pixel it must leave alone
+        QRgb colour;     // of the art at `inside`
+    };
+    const Case cases[] = {
+        {"<filter id=\"f\"><feDropShadow dx=\"10\" dy=\"10\" stdDeviation=\"1\" "
+         "flood-color=\"#f00\"/></filter><rect x=\"20\" y=\"20\" width=\"40\" height=\"40\" "
+         "fill=\"#00f\" filter=\"url(#f)\"/>",
+         {40, 40},
+         {90, 10},
+         qRgb(0, 0, 255)},
+        {"<mask id=\"m\"><rect width=\"20\" height=\"20\" fill=\"#fff\"/></mask>"
+         "<g transform=\"scale(4)\" mask=\"url(#m)\"><rect width=\"25\" height=\"25\" "
+         "fill=\"#0f0\"/></g>",
+         {70, 70},
+         {90, 90},
+         qRgb(0, 255, 0)},
+        {"<filter id=\"f\"><feOffset dx=\"15\" dy=\"15\"/></filter><rect x=\"10\" y=\"10\" "
+         "width=\"60\" height=\"60\" fill=\"#00f\" filter=\"url(#f)\"/>",
+         {30, 30},
+         {15, 15},
+         qRgb(0, 0, 255)},
+    };
+    for (const Case& c : cases) {
+        QStringList warnings;
+        // A white page under the art, so that the picture is of the whole page.
+        const Document doc = read(
+            svg(QString("<rect width=\"100\" height=\"100\" fill=\"#fff\"/>") + c.body), &warnings);
+        const QColor inside(pixelAt(doc, c.inside.x(), c.inside.y()));
+        const QColor outside(pixelAt(doc, c.outside.x(), c.outside.y()));
+        EXPECT_EQ(inside.name(), QColor(c.colour).name()) << c.body;
+        EXPECT_EQ(outside.name(), QColor(Qt::white).name()) << c.body;
+    }
+    QStringList warnings;
+    read(svg("<filter id=\"f\"><feFlood flood-opacity=\"0\"/></filter><rect width=\"50\" "
+             "height=\"50\" filter=\"url(#f)\"/>"),
+         &warnings);
+    EXPECT_TRUE(warnings.join('\n').contains("draws nothing with filter \"url(#f)\""))
+        << warnings.join('\n').toStdString();
+}
+
 }  // namespace
 }  // namespace easel
