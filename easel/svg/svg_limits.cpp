@@ -12,6 +12,58 @@ int skipPast(const QByteArray& xml, int from, const char* end) {
     return at < 0 ? xml.size() : at + static_cast<int>(qstrlen(end));
 }
 
+// From a document type's "<!" at `open`, the index just past its closing '>' (its internal
+// subset in brackets, quoted values skipped); -1 when a quoted entity value holds markup.
+int skipDocumentType(const char* d, int n, int open) {
+    char quote = 0;
+    int depth = 0;
+    int i = open + 2;
+    for (; i < n; ++i) {
+        const char c = d[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            else if (c == '<')
+                return -1;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '[') {
+            ++depth;
+        } else if (c == ']') {
+            --depth;
+        } else if (c == '>' && depth <= 0) {
+            break;
+        }
+    }
+    return i + 1;
+}
+
+// From a tag's '<' at `open`, the index just past its closing '>'; `attributes` gets the
+// number of '=' outside quoted values, each of which starts an attribute's value.
+int skipTag(const char* d, int n, int open, int* attributes) {
+    char quote = 0;
+    *attributes = 0;
+    int i = open + 1;
+    for (; i < n; ++i) {
+        const char c = d[i];
+        if (quote) {
+            // Values such as path data are long: jump to their closing quote.
+            const void* close = std::memchr(d + i, quote, static_cast<size_t>(n - i));
+            if (!close)
+                return n + 1;
+            i = static_cast<int>(static_cast<const char*>(close) - d);
+            quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '=') {
+            ++*attributes;
+        } else if (c == '>') {
+            break;
+        }
+    }
+    return i + 1;
+}
+
 }  // namespace
 
 QString markupBeyondLimits(const QByteArray& xml) {
@@ -30,52 +82,12 @@ QString markupBeyondLimits(const QByteArray& xml) {
         } else if (qstrncmp(d + open, "<?", 2) == 0) {
             i = skipPast(xml, open + 2, "?>");
         } else if (qstrncmp(d + open, "<!", 2) == 0) {
-            // A document type, with its internal subset in brackets.
-            char quote = 0;
-            int depth = 0;
-            for (i = open + 2; i < n; ++i) {
-                const char c = d[i];
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                    else if (c == '<')
-                        return "an entity of the document type holds markup, which Easel does "
-                               "not read";
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '[') {
-                    ++depth;
-                } else if (c == ']') {
-                    --depth;
-                } else if (c == '>' && depth <= 0) {
-                    break;
-                }
-            }
-            ++i;
+            i = skipDocumentType(d, n, open);
+            if (i < 0)
+                return "an entity of the document type holds markup, which Easel does not read";
         } else {
-            // A tag: each '=' outside quoted values starts an attribute's value.
-            char quote = 0;
             int attributes = 0;
-            for (i = open + 1; i < n; ++i) {
-                const char c = d[i];
-                if (quote) {
-                    // Values such as path data are long: jump to their closing quote.
-                    const void* close = std::memchr(d + i, quote, static_cast<size_t>(n - i));
-                    if (!close) {
-                        i = n;
-                        break;
-                    }
-                    i = static_cast<int>(static_cast<const char*>(close) - d);
-                    quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '=') {
-                    ++attributes;
-                } else if (c == '>') {
-                    break;
-                }
-            }
-            ++i;
+            i = skipTag(d, n, open, &attributes);
             if (attributes > kMaxAttributes)
                 return QString("an element has %1 attributes, more than Easel takes (%2)")
                     .arg(attributes)
