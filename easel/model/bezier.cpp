@@ -22,10 +22,7 @@ std::pair<Cubic, Cubic> Cubic::split(double t) const {
     return {Cubic{p0, a, d, m}, Cubic{m, e, c, p3}};
 }
 
-namespace {
-
-// Parameters in (0, 1) where one coordinate of the cubic has a zero derivative.
-int extrema(double a0, double a1, double a2, double a3, double out[2]) {
+int cubicExtrema(double a0, double a1, double a2, double a3, double out[2]) {
     // Derivative / 3 = A t^2 + B t + C.
     const double A = -a0 + 3 * a1 - 3 * a2 + a3;
     const double B = 2 * (a0 - 2 * a1 + a2);
@@ -52,19 +49,17 @@ int extrema(double a0, double a1, double a2, double a3, double out[2]) {
     return n;
 }
 
-}  // namespace
-
 Rect Cubic::bounds() const {
     Rect r{std::min(p0.x(), p3.x()), std::min(p0.y(), p3.y()), std::max(p0.x(), p3.x()),
            std::max(p0.y(), p3.y())};
     double ts[2];
-    int n = extrema(p0.x(), p1.x(), p2.x(), p3.x(), ts);
+    int n = cubicExtrema(p0.x(), p1.x(), p2.x(), p3.x(), ts);
     for (int k = 0; k < n; ++k) {
         const double x = at(ts[k]).x();
         r.x0 = std::min(r.x0, x);
         r.x1 = std::max(r.x1, x);
     }
-    n = extrema(p0.y(), p1.y(), p2.y(), p3.y(), ts);
+    n = cubicExtrema(p0.y(), p1.y(), p2.y(), p3.y(), ts);
     for (int k = 0; k < n; ++k) {
         const double y = at(ts[k]).y();
         r.y0 = std::min(r.y0, y);

@@ -28,6 +28,10 @@ struct Cubic {
 
 QPointF lerp(const QPointF& a, const QPointF& b, double t);
 
+// The parameters in (0, 1) where one coordinate of a cubic (its values a0..a3 at the four
+// control points) has a zero derivative, in `out`; returns how many (0 to 2).
+int cubicExtrema(double a0, double a1, double a2, double a3, double out[2]);
+
 // Grows r to include s; `empty` says whether r holds nothing yet and is cleared.
 void unite(Rect& r, bool& empty, const Rect& s);
 void unite(Rect& r, bool& empty, const QPointF& p);

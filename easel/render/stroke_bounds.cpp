@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "bezier.h"
+
 namespace easel {
 
 namespace {
@@ -44,39 +46,6 @@ private:
     double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
 };
 
-// The parameters in (0, 1) where one coordinate of a cubic turns.
-int turningPoints(double p0, double p1, double p2, double p3, double t[2]) {
-    // The derivative's coefficients: a t^2 + b t + c.
-    const double a = -p0 + 3 * p1 - 3 * p2 + p3;
-    const double b = 2 * (p0 - 2 * p1 + p2);
-    const double c = p1 - p0;
-    int n = 0;
-    auto keep = [&](double s) {
-        if (s > 0 && s < 1)
-            t[n++] = s;
-    };
-    if (std::abs(a) < 1e-12) {
-        if (std::abs(b) > 1e-12)
-            keep(-c / b);
-        return n;
-    }
-    const double disc = b * b - 4 * a * c;
-    if (disc < 0)
-        return n;
-    const double root = std::sqrt(disc);
-    keep((-b + root) / (2 * a));
-    keep((-b - root) / (2 * a));
-    return n;
-}
-
-QPointF cubicAt(const QPointF& p0, const QPointF& p1, const QPointF& p2, const QPointF& p3,
-                double t) {
-    const double s = 1 - t;
-    return s * s * s * p0 + 3 * s * s * t * p1 + 3 * s * t * t * p2 + t * t * t * p3;
-}
-
-// One segment of a subpath: its ends, its control points (equal to its ends for a line), and
-// the directions in which it leaves its start and reaches its end (null when it has none).
 struct Segment {
     QPointF p0, c1, c2, p3;
     bool line;
@@ -150,12 +119,12 @@ private:
         box_.add(g.p0, reach);
         box_.add(g.p3, reach);
         double t[2];
-        const int nx = turningPoints(g.p0.x(), g.c1.x(), g.c2.x(), g.p3.x(), t);
+        const int nx = cubicExtrema(g.p0.x(), g.c1.x(), g.c2.x(), g.p3.x(), t);
         for (int k = 0; k < nx; ++k)
-            box_.add(cubicAt(g.p0, g.c1, g.c2, g.p3, t[k]), reach);
-        const int ny = turningPoints(g.p0.y(), g.c1.y(), g.c2.y(), g.p3.y(), t);
+            box_.add(Cubic{g.p0, g.c1, g.c2, g.p3}.at(t[k]), reach);
+        const int ny = cubicExtrema(g.p0.y(), g.c1.y(), g.c2.y(), g.p3.y(), t);
         for (int k = 0; k < ny; ++k)
-            box_.add(cubicAt(g.p0, g.c1, g.c2, g.p3, t[k]), reach);
+            box_.add(Cubic{g.p0, g.c1, g.c2, g.p3}.at(t[k]), reach);
     }
 
     // A cap at `p`, the path leaving it in direction `out`.

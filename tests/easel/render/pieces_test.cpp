@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "image_difference.h"
 #include "image_warp.h"
 #include "read_document.h"
 #include "renderer.h"
@@ -62,27 +63,8 @@ QImage clear(const QSize& size) {
     return image;
 }
 
-// The largest difference of any channel at any pixel, and how many pixels differ by more
-// than `slack`.
-struct Difference {
-    int largest = 0;
-    int pixels = 0;
-};
-Difference compare(const QImage& a, const QImage& b, int slack) {
-    Difference d;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            const int most =
-                std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-            d.largest = std::max(d.largest, most);
-            if (most > slack)
-                ++d.pixels;
-        }
-    }
-    return d;
-}
+using tessaly::test::ImageDifference;
+using tessaly::test::imageDifference;
 
 class RunsOfAnEnvelope : public ::testing::TestWithParam<int> {};
 
@@ -107,7 +89,7 @@ TEST_P(RunsOfAnEnvelope, LaidOverEachOtherMakeTheWholePicture) {
         over.drawImage(0, 0, run);
     }
     // Antialiased edges blend in a different order: a level or two, never a shape.
-    const Difference d = compare(whole, laid, 3);
+    const ImageDifference d = imageDifference(whole, laid, 3);
     EXPECT_EQ(d.pixels, 0) << "largest difference " << d.largest;
 }
 
@@ -164,11 +146,11 @@ TEST(RunsOfAnEnvelope, AStopLeavesTheRunUnfinishedAndSaysSo) {
                                  [&] { return c.stopAfter >= 0 && asked++ >= c.stopAfter; });
         }
         EXPECT_EQ(finished, c.finished) << "stop after " << c.stopAfter;
-        const Difference d = compare(whole, run, 3);
+        const ImageDifference d = imageDifference(whole, run, 3);
         if (c.finished)
             EXPECT_EQ(d.pixels, 0) << "largest " << d.largest;
         else
-            EXPECT_EQ(compare(clear(b.size), run, 0).pixels, 0) << "drew after the stop";
+            EXPECT_EQ(imageDifference(clear(b.size), run, 0).pixels, 0) << "drew after the stop";
     }
 }
 
@@ -196,14 +178,14 @@ TEST(WarpImage, AFlatPictureBentThroughTheMeshCoversWhatTheExactBendPaints) {
     warpImage(flat, bounds, map, b.view, quick, 0, -1, kCells);
     // Resampled, the edges are soft and the cells' chords cut corners by a pixel or so; the
     // shapes are where they belong.
-    const Difference d = compare(exact, quick, 96);
+    const ImageDifference d = imageDifference(exact, quick, 96);
     EXPECT_LT(d.pixels, exact.width() * exact.height() / 100) << "largest " << d.largest;
 
     // Drawn in two bands, the picture is the same.
     QImage banded = clear(b.size);
     warpImage(flat, bounds, map, b.view, banded, 0, 100, kCells);
     warpImage(flat, bounds, map, b.view, banded, 100, -1, kCells);
-    EXPECT_EQ(compare(quick, banded, 0).pixels, 0);
+    EXPECT_EQ(imageDifference(quick, banded, 0).pixels, 0);
 }
 
 TEST(WarpImage, SharedEdgesLeaveNoSeams) {

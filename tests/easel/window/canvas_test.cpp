@@ -12,6 +12,7 @@
 
 #include "canvas.h"
 #include "document.h"
+#include "image_difference.h"
 #include "qt_wait.h"
 #include "svg.h"
 
@@ -76,30 +77,8 @@ std::unique_ptr<Canvas> canvasOf(Document& doc, int threads) {
     return canvas;
 }
 
-// How many pixels differ by more than `slack` in some channel, and the largest difference.
-struct Difference {
-    int largest = 0;
-    int pixels = 0;
-};
-Difference compare(const QImage& a, const QImage& b, int slack) {
-    Difference d;
-    if (a.size() != b.size()) {
-        d.pixels = -1;
-        return d;
-    }
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            const int most =
-                std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-            d.largest = std::max(d.largest, most);
-            if (most > slack)
-                ++d.pixels;
-        }
-    }
-    return d;
-}
+using tessaly::test::ImageDifference;
+using tessaly::test::imageDifference;
 
 // Antialiased edges of runs laid over each other blend in another order: a level for each
 // run an edge crosses, never a shape (which differs by a hundred and more).
@@ -112,7 +91,7 @@ TEST_P(ExactPicture, DrawnOnManyThreadsIsTheOneDrawnOnOne) {
     bend(l->mesh(), 0);
     auto serial = canvasOf(l->doc, 1);
     auto parallel = canvasOf(l->doc, GetParam());
-    const Difference first = compare(serial->picture(), parallel->picture(), kSlack);
+    const ImageDifference first = imageDifference(serial->picture(), parallel->picture(), kSlack);
     EXPECT_EQ(first.pixels, 0) << "largest difference " << first.largest;
 
     // And again after a change of mesh, drawn from the pictures kept.
@@ -123,7 +102,7 @@ TEST_P(ExactPicture, DrawnOnManyThreadsIsTheOneDrawnOnOne) {
         canvas->finishPictures();
         EXPECT_EQ(canvas->previewsShown(), 0);
     }
-    const Difference after = compare(serial->picture(), parallel->picture(), kSlack);
+    const ImageDifference after = imageDifference(serial->picture(), parallel->picture(), kSlack);
     EXPECT_EQ(after.pixels, 0) << "largest difference " << after.largest;
 }
 
@@ -152,7 +131,8 @@ TEST(ExactPicture, AChangeWhileOneIsDrawnNeverBringsBackTheOldBend) {
                 canvas->repaint();
                 if (canvas->previewsShown() == 1)
                     return false;
-                const Difference d = compare(reference->picture(), canvas->picture(), kSlack);
+                const ImageDifference d =
+                    imageDifference(reference->picture(), canvas->picture(), kSlack);
                 EXPECT_EQ(d.pixels, 0) << "turn " << turn << ": largest " << d.largest;
                 exact = true;
                 return true;
