@@ -44,11 +44,26 @@ void PathRecording::replay(PathSink& sink) const {
     }
 }
 
+QRectF PathRecording::controlBounds() const {
+    if (points_.empty())
+        return QRectF();
+    double x0 = points_.front().x(), x1 = x0, y0 = points_.front().y(), y1 = y0;
+    for (const QPointF& p : points_) {
+        x0 = std::min(x0, p.x());
+        x1 = std::max(x1, p.x());
+        y0 = std::min(y0, p.y());
+        y1 = std::max(y1, p.y());
+    }
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
 const PathRecording* BentOutlines::find(ArtId id, int depth, bool closed) const {
     const auto it = kept_.find(id);
     if (it == kept_.end() || it->second.depth != depth)
-        return nullptr;
+        return base_ ? base_->find(id, depth, closed) : nullptr;
     const std::optional<PathRecording>& outline = closed ? it->second.closed : it->second.open;
+    if (!outline && base_)
+        return base_->find(id, depth, closed);
     return outline ? &*outline : nullptr;
 }
 
@@ -59,6 +74,16 @@ const PathRecording& BentOutlines::keep(ArtId id, int depth, bool closed, PathRe
     std::optional<PathRecording>& kept = closed ? slot.closed : slot.open;
     kept = std::move(outline);
     return *kept;
+}
+
+void BentOutlines::merge(BentOutlines&& shard) {
+    for (auto& [id, kept] : shard.kept_) {
+        if (kept.closed && !find(id, kept.depth, true))
+            keep(id, kept.depth, true, std::move(*kept.closed));
+        if (kept.open && !find(id, kept.depth, false))
+            keep(id, kept.depth, false, std::move(*kept.open));
+    }
+    shard.kept_.clear();
 }
 
 double bendTolerance(double pixelsPerPoint) {

@@ -4,6 +4,7 @@
 // so that each path is bent once a job: bending costs more than anything else done to a path.
 
 #include <QPointF>
+#include <QRectF>
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,8 @@ public:
 
     // Feeds `sink` what this was fed, without flush.
     void replay(PathSink& sink) const;
+    // The box around every point fed, control points included: all the outline can reach.
+    QRectF controlBounds() const;
 
 private:
     enum Verb : uint8_t { Move, Line, Curve, Close };
@@ -34,10 +37,13 @@ private:
 };
 
 // Outlines bent to one tolerance, each under the number of envelopes it was bent through.
-// Valid for one state of the document's geometry and meshes; one thread at a time.
+// Valid for one state of the document's geometry and meshes; one thread at a time. Threads
+// bending at once each keep a shard of their own over the shared outlines (read by all, changed
+// by none while they run), merged into them afterwards.
 class BentOutlines {
 public:
-    explicit BentOutlines(double tolerance) : tolerance_(tolerance) {}
+    explicit BentOutlines(double tolerance, const BentOutlines* base = nullptr)
+        : tolerance_(tolerance), base_(base) {}
 
     double tolerance() const { return tolerance_; }
     // The outline of `id` bent through `depth` envelopes, when kept; null otherwise. A
@@ -45,6 +51,8 @@ public:
     // that their closing sides bend too; a stroke follows the outline as drawn.
     const PathRecording* find(ArtId id, int depth, bool closed) const;
     const PathRecording& keep(ArtId id, int depth, bool closed, PathRecording outline);
+    // Takes over what `shard` keeps, as if kept here; what is kept here already stays.
+    void merge(BentOutlines&& shard);
 
 private:
     struct Kept {
@@ -52,6 +60,7 @@ private:
         std::optional<PathRecording> closed, open;
     };
     double tolerance_;
+    const BentOutlines* base_ = nullptr;
     std::unordered_map<ArtId, Kept> kept_;
 };
 

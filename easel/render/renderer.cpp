@@ -1,6 +1,5 @@
 #include "renderer.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QPainter>
 
@@ -17,9 +16,9 @@
 #include "kept_art.h"
 #include "linked_picture.h"
 #include "raster_warp.h"
+#include "render_parts.h"
 #include "stroke_bounds.h"
 #include "warp.h"
-#include "whole_file.h"
 
 namespace easel {
 
@@ -136,7 +135,7 @@ public:
     }
     // Measuring bends to the tolerance of `outlines` when given, so that drawing uses what
     // measuring bent.
-    Painter(const Document& doc, QRectF* extent, BentOutlines* outlines = nullptr)
+    Painter(const Document& doc, Rect* extent, BentOutlines* outlines = nullptr)
         : doc_(doc),
           extent_(extent),
           tolerance_(outlines ? outlines->tolerance() : 0.05),
@@ -159,6 +158,13 @@ public:
         knownId_ = id;
         knownBounds_ = bounds;
     }
+    void knowBounds(const EnvelopeBounds* envelopes) { envelopes_ = envelopes; }
+    void lookUpIn(const ArtTable* table) { table_ = table; }
+    // Drawing only what reaches `band` (device pixels), for threads that each draw a band of
+    // one picture: culled by the bounds of the kept outlines, a piece outside costs little.
+    void limitToBand(const QRect& band) { band_ = band; }
+    // Measuring only to bend into the outlines: nothing is recorded.
+    void bendOnly() { bendOnly_ = true; }
 
     void drawLayers() {
         for (const Layer& layer : doc_.layers()) {
@@ -170,6 +176,7 @@ public:
     bool measured() const { return measured_; }
 
 private:
+    const Art* art(ArtId id) const { return table_ ? table_->art(id) : doc_.art(id); }
     void drawMembers(ArtId id);
     void drawPath(const Art& art);
     void drawImage(const Art& art);
@@ -200,6 +207,9 @@ private:
     // Measuring: adds what would be painted over `r` (document points), as far as the clips
     // around it let it show.
     void record(const QRectF& r);
+    // Drawing a band: whether what `art` paints may reach it; true when it cannot be told
+    // without bending.
+    bool reachesBand(const Art& art, bool fill, bool stroke) const;
     // Numbers the next painted piece; false when it is not to be drawn.
     bool takePiece() {
         const long k = piece_++;
@@ -216,7 +226,9 @@ private:
 
     const Document& doc_;
     QPainter* painter_ = nullptr;  // null while measuring
-    QRectF* extent_ = nullptr;     // measuring: what would be painted so far
+    // Measuring: what would be painted so far, kept by its edges so that measurements in
+    // runs unite to exactly the measurement made whole.
+    Rect* extent_ = nullptr;
     bool measured_ = false;
     bool counting_ = false;
     long piece_ = 0;
@@ -226,6 +238,10 @@ private:
     bool stopped_ = false;
     ArtId knownId_ = kNoArt;
     Rect knownBounds_;
+    const EnvelopeBounds* envelopes_ = nullptr;
+    const ArtTable* table_ = nullptr;
+    QRect band_;
+    bool bendOnly_ = false;
     double tolerance_;
     BentOutlines* outlines_ = nullptr;
     // The envelopes being drawn, outermost first: geometry inside them is bent by each, the
@@ -245,20 +261,54 @@ std::optional<QRectF> overlap(const QRectF& a, const QRectF& b) {
 }
 
 void Painter::record(const QRectF& r) {
+    if (bendOnly_)
+        return;
     std::optional<QRectF> shown = r.normalized();
     if (!clips_.empty())
         shown = overlap(*shown, clips_.back());
     if (!shown)
         return;
+    const Rect edges{shown->left(), shown->top(), shown->right(), shown->bottom()};
     if (!measured_) {
-        *extent_ = *shown;
+        *extent_ = edges;
         measured_ = true;
     } else {
-        const QRectF& e = *extent_;
-        *extent_ = QRectF(
-            QPointF(std::min(e.left(), shown->left()), std::min(e.top(), shown->top())),
-            QPointF(std::max(e.right(), shown->right()), std::max(e.bottom(), shown->bottom())));
+        Rect& e = *extent_;
+        e = Rect{std::min(e.x0, edges.x0), std::min(e.y0, edges.y0), std::max(e.x1, edges.x1),
+                 std::max(e.y1, edges.y1)};
     }
+}
+
+bool Painter::reachesBand(const Art& art, bool fill, bool stroke) const {
+    std::optional<QRectF> reach;
+    auto add = [&](const QRectF& r) { reach = reach ? reach->united(r) : r; };
+    if (bends_.empty()) {
+        bool empty = true;
+        const Rect r = doc_.bounds(art.id, &empty);
+        if (empty)
+            return true;
+        add(QRectF(QPointF(r.x0, r.y0), QPointF(r.x1, r.y1)));
+    } else {
+        // Bent, a fill covers the closed outline and a stroke follows the open one.
+        const int depth = static_cast<int>(bends_.size());
+        for (const bool closed : {true, false}) {
+            if (!(closed ? fill || !stroke : stroke))
+                continue;
+            const PathRecording* kept =
+                outlines_ ? outlines_->find(art.id, depth, closed) : nullptr;
+            if (!kept)
+                return true;
+            add(kept->controlBounds());
+        }
+    }
+    if (stroke) {
+        // As far as a miter or a square cap can reach.
+        const double limit = art.style.miterLimit >= 1 ? art.style.miterLimit : 4;
+        const double pad = art.style.strokeWidth / 2 * std::max(limit, std::sqrt(2.0));
+        reach = reach->adjusted(-pad, -pad, pad, pad);
+    }
+    const QRectF device = painter_->combinedTransform().mapRect(*reach).adjusted(-2, -2, 2, 2);
+    return device.intersects(QRectF(band_));
 }
 
 void Painter::bendInto(PathSink& target, const std::function<void(PathSink&)>& feed,
@@ -307,7 +357,7 @@ QPainterPath Painter::outline(const Art& art, bool filled) const {
 }
 
 void Painter::drawMembers(ArtId id) {
-    const Art* group = doc_.art(id);
+    const Art* group = art(id);
     if (!group)
         return;
     // Counted as it is drawn, so that the runs of a drawing in parts meet exactly.
@@ -349,7 +399,7 @@ void Painter::drawLayer(const Art& group) {
     // A group drawn as one layer is one piece: its members cannot be split between runs.
     if (group.opacity <= 0 || !takePiece())
         return;
-    QRectF extent;
+    Rect extent;
     Painter measure(doc_, &extent, outlines_);
     measure.setBends(bends_);
     measure.drawMembersPlain(group);
@@ -357,7 +407,8 @@ void Painter::drawLayer(const Art& group) {
         return;
     const double k = pictureFactor();
     const QTransform toPixels = painter_->combinedTransform() * QTransform::fromScale(k, k);
-    QRect box = toPixels.mapRect(extent).toAlignedRect().adjusted(-2, -2, 2, 2);
+    const QRectF measured(QPointF(extent.x0, extent.y0), QPointF(extent.x1, extent.y1));
+    QRect box = toPixels.mapRect(measured).toAlignedRect().adjusted(-2, -2, 2, 2);
     box = onDevice(box, k);
     if (box.isEmpty())
         return;
@@ -380,7 +431,7 @@ void Painter::drawMembersPlain(const Art& groupArt) {
     std::vector<const Art*> clipping;
     if (group->clipped) {
         for (ArtId m : group->members) {
-            if (const Art* member = doc_.art(m); member && member->clipping)
+            if (const Art* member = art(m); member && member->clipping)
                 clipping.push_back(member);
         }
     }
@@ -388,7 +439,7 @@ void Painter::drawMembersPlain(const Art& groupArt) {
         for (ArtId m : group->members) {
             if (stopped_ || pastEnd())
                 return;
-            const Art* member = doc_.art(m);
+            const Art* member = art(m);
             if (member && !(counting_ && member->clipping && !clipping.empty()))
                 drawArt(m);
         }
@@ -412,7 +463,7 @@ void Painter::drawMembersPlain(const Art& groupArt) {
     for (ArtId m : group->members) {
         if (stopped_ || pastEnd())
             break;
-        const Art* member = doc_.art(m);
+        const Art* member = art(m);
         if (member && !member->clipping)
             drawArt(m);
     }
@@ -423,7 +474,7 @@ void Painter::drawMembersPlain(const Art& groupArt) {
 }
 
 void Painter::drawArt(ArtId id) {
-    const Art* a = doc_.art(id);
+    const Art* a = art(id);
     if (!a || a->hidden)
         return;
     switch (a->type) {
@@ -508,7 +559,7 @@ void Painter::drawPath(const Art& art) {
     const bool stroke = s.strokePaint && s.stroke.kind != ColorKind::None && s.strokeWidth > 0;
     if (!fill && !stroke)
         return;
-    if (!takePiece())
+    if (!takePiece() || (painter_ && !band_.isNull() && !reachesBand(art, fill, stroke)))
         return;
     if (painter_ && !bends_.empty() && bendsAsPicture(art)) {
         // A fill alone is clipped to its bent outline; a stroke reaches outside it.
@@ -617,8 +668,8 @@ void Painter::drawImage(const Art& art) {
 }
 
 void Painter::drawEnvelope(const Art& art) {
-    const Art* meshArt = doc_.art(art.meshArt);
-    const Art* contents = doc_.art(art.contents);
+    const Art* meshArt = this->art(art.meshArt);
+    const Art* contents = this->art(art.contents);
     if (!contents)
         return;
     if (!meshArt || meshArt->mesh.columns() < 1 || meshArt->mesh.rows() < 1 || counting_) {
@@ -626,9 +677,17 @@ void Painter::drawEnvelope(const Art& art) {
         return;
     }
     bool empty = true;
-    const Rect bounds = art.id == knownId_ ? knownBounds_ : doc_.bounds(art.contents, &empty);
-    if (art.id == knownId_)
+    Rect bounds;
+    const auto known = envelopes_ ? envelopes_->find(art.id) : EnvelopeBounds::const_iterator();
+    if (art.id == knownId_) {
+        bounds = knownBounds_;
         empty = false;
+    } else if (envelopes_ && known != envelopes_->end()) {
+        empty = !known->second;
+        bounds = known->second.value_or(Rect{});
+    } else {
+        bounds = doc_.bounds(art.contents, &empty);
+    }
     if (empty || bounds.width() <= 0 || bounds.height() <= 0)
         return;
     const MeshMap map(meshArt->mesh, bounds);
@@ -731,14 +790,76 @@ bool renderArt(const Document& document, ArtId id, QPainter& painter, int part, 
 }
 
 Rect paintedBounds(const Document& document, ArtId id, bool* empty, BentOutlines* outlines) {
-    QRectF extent;
-    Painter measure(document, &extent, outlines);
+    if (outlines)
+        return paintedBoundsInParallel(document, id, empty, *outlines);
+    Rect extent;
+    Painter measure(document, &extent);
     measure.drawArt(id);
     if (empty)
         *empty = !measure.measured();
+    return measure.measured() ? extent : Rect{};
+}
+
+ArtTable::ArtTable(const Document& document) : document_(document) {
+    const auto& arts = document.state().arts;
+    // Ids are handed out in turn: a table as long as the largest, unless they are sparse.
+    if (arts.empty() || arts.rbegin()->first > 4 * arts.size() + 1024)
+        return;
+    table_.resize(arts.rbegin()->first + 1, nullptr);
+    for (const auto& [id, art] : arts)
+        table_[id] = &art;
+}
+
+EnvelopeBounds envelopeBounds(const Document& document) {
+    EnvelopeBounds bounds;
+    for (const auto& [id, art] : document.state().arts) {
+        if (art.type != ArtType::Envelope)
+            continue;
+        bool empty = true;
+        const Rect r = document.bounds(art.contents, &empty);
+        bounds[id] = empty ? std::nullopt : std::optional<Rect>(r);
+    }
+    return bounds;
+}
+
+long countWalkPieces(const Document& document, ArtId id) {
+    Painter count(document);
+    if (id == kNoArt)
+        count.drawLayers();
+    else
+        count.drawArt(id);
+    return count.pieces();
+}
+
+std::optional<Rect> measureRun(const Document& document, const WalkRun& run, BentOutlines& outlines,
+                               bool bendOnly) {
+    Rect extent;
+    Painter measure(document, &extent, &outlines);
+    measure.limitPieces(run.first, run.end);
+    measure.knowBounds(run.envelopes);
+    measure.lookUpIn(run.table);
+    if (bendOnly)
+        measure.bendOnly();
+    if (run.id == kNoArt)
+        measure.drawLayers();
+    else
+        measure.drawArt(run.id);
     if (!measure.measured())
-        return Rect{};
-    return Rect{extent.left(), extent.top(), extent.right(), extent.bottom()};
+        return std::nullopt;
+    return extent;
+}
+
+void renderBand(const Document& document, QPainter& painter, BentOutlines* outlines,
+                const WalkRun& walk) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    Painter draw(document, painter, outlines);
+    draw.knowBounds(walk.envelopes);
+    draw.lookUpIn(walk.table);
+    draw.limitToBand(QRect(0, 0, painter.device()->width(), painter.device()->height()));
+    draw.drawLayers();
+    painter.restore();
 }
 
 Rect outputArea(const Document& document) {
@@ -775,55 +896,6 @@ QSize pictureSize(const Rect& area, double dpi) {
         return n >= 1 && n < 1e9 ? static_cast<int>(n) : (n >= 1e9 ? 1000000000 : 1);
     };
     return QSize(pixels(area.width()), pixels(area.height()));
-}
-
-QImage renderImage(const Document& document, const Rect& area, double dpi, const QColor& background,
-                   BentOutlines* outlines) {
-    const QSize size = pictureSize(area, dpi);
-    if (size.width() > 30000 || size.height() > 30000 || double(size.width()) * size.height() > 4e8)
-        return QImage();
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return image;
-    image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
-    image.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
-    image.fill(background);
-    QPainter painter(&image);
-    painter.setTransform(areaToDevice(area, size));
-    renderDocument(document, painter, outlines);
-    painter.end();
-    return image;
-}
-
-bool writePngFile(const Document& document, const Rect& area, double dpi, const QString& path,
-                  QString* error, const QColor& background, BentOutlines* outlines) {
-    auto fail = [&](const QString& why) {
-        if (error)
-            *error = QString("%1: cannot write: %2").arg(path, why);
-        return false;
-    };
-    if (!(dpi > 0))
-        return fail("the resolution must be above 0 dpi");
-    const QImage image = renderImage(document, area, dpi, background, outlines);
-    if (image.isNull()) {
-        const QSize size = pictureSize(area, dpi);
-        return fail(QString("a picture of %1 x %2 pixels is too large")
-                        .arg(size.width())
-                        .arg(size.height()));
-    }
-    return writePngImage(image, path, error);
-}
-
-bool writePngImage(const QImage& image, const QString& path, QString* error) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) {
-        if (error)
-            *error = QString("%1: cannot write: the PNG could not be encoded").arg(path);
-        return false;
-    }
-    return writeWholeFile(path, png, error);
 }
 
 }  // namespace easel
