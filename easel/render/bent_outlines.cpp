@@ -77,6 +77,7 @@ const PathRecording& BentOutlines::keep(ArtId id, int depth, bool closed, PathRe
 }
 
 void BentOutlines::merge(BentOutlines&& shard) {
+    kept_.reserve(kept_.size() + shard.kept_.size());
     for (auto& [id, kept] : shard.kept_) {
         if (kept.closed && !find(id, kept.depth, true))
             keep(id, kept.depth, true, std::move(*kept.closed));

@@ -202,6 +202,8 @@ private:
                   bool closed = false) const;
     // The art's outline as its fill (and a clip) covers it, or as its stroke follows it.
     QPainterPath outline(const Art& art, bool filled = true) const;
+    // The same bent and kept in the outlines, which must be given, as must envelopes.
+    const PathRecording& keptOutline(const Art& art, bool filled) const;
     // The outline of a rectangle of a user space, bent.
     QPainterPath frameOutline(const QRectF& frame, const QTransform& toDocument) const;
     // Measuring: adds what would be painted over `r` (document points), as far as the clips
@@ -335,22 +337,24 @@ QPainterPath Painter::bent(const std::function<void(PathSink&)>& feed, bool clos
     return target.path();
 }
 
+const PathRecording& Painter::keptOutline(const Art& art, bool filled) const {
+    const int depth = static_cast<int>(bends_.size());
+    if (const PathRecording* kept = outlines_->find(art.id, depth, filled))
+        return *kept;
+    PathRecording recording;
+    bendInto(
+        recording, [&](PathSink& sink) { doc_.emitOutline(art.id, sink); }, filled);
+    return outlines_->keep(art.id, depth, filled, std::move(recording));
+}
+
 QPainterPath Painter::outline(const Art& art, bool filled) const {
-    auto feed = [&](PathSink& sink) { doc_.emitOutline(art.id, sink); };
     QPainterPath path;
     if (outlines_ && !bends_.empty()) {
-        const int depth = static_cast<int>(bends_.size());
-        const PathRecording* kept = outlines_->find(art.id, depth, filled);
-        if (!kept) {
-            PathRecording recording;
-            bendInto(recording, feed, filled);
-            kept = &outlines_->keep(art.id, depth, filled, std::move(recording));
-        }
         PainterPathSink target;
-        kept->replay(target);
+        keptOutline(art, filled).replay(target);
         path = std::move(target.path());
     } else {
-        path = bent(feed, filled);
+        path = bent([&](PathSink& sink) { doc_.emitOutline(art.id, sink); }, filled);
     }
     path.setFillRule(art.style.evenOdd ? Qt::OddEvenFill : Qt::WindingFill);
     return path;
@@ -568,6 +572,15 @@ void Painter::drawPath(const Art& art) {
         } else {
             const QPainterPath clip = outline(art);
             drawBentPicture(art, &clip);
+        }
+        return;
+    }
+    if (bendOnly_) {
+        // Only what drawing takes from the outlines: no path is built.
+        if (outlines_ && !bends_.empty()) {
+            keptOutline(art, !stroke);
+            if (fill && stroke)
+                keptOutline(art, true);
         }
         return;
     }
