@@ -13,6 +13,7 @@
 #include "bent_outlines.h"
 #include "blend_mode.h"
 #include "box_fit.h"
+#include "gradient_brush.h"
 #include "kept_art.h"
 #include "linked_picture.h"
 #include "raster_warp.h"
@@ -44,51 +45,6 @@ QRectF fitPicture(const QRectF& frame, const QSizeF& size, const QString& aspect
     return QRectF(frame.x() + (frame.width() - fitted.width()) * fit.x,
                   frame.y() + (frame.height() - fitted.height()) * fit.y, fitted.width(),
                   fitted.height());
-}
-
-QGradientStops gradientStops(const Gradient& g, double opacity) {
-    QGradientStops stops;
-    double last = -1;
-    for (const GradientStop& st : g.stops) {
-        // Qt keeps one colour per offset; a hard edge (two stops at one offset) keeps both a
-        // hair apart.
-        double at = std::clamp(st.offset, 0.0, 1.0);
-        if (at <= last)
-            at = last + 1e-6;
-        if (at > 1) {
-            // No room past the end: the stop before moves in, so that the last stop's colour is
-            // the one padded beyond the end (or it gives way when there is no room either).
-            const double before = stops.size() > 1 ? stops[stops.size() - 2].first : -1;
-            if (before < 1 - 1e-6)
-                stops.back().first = 1 - 1e-6;
-            else
-                stops.pop_back();
-            at = 1;
-        }
-        QColor c = st.color;
-        c.setAlphaF(std::clamp(c.alphaF() * opacity, 0.0, 1.0));
-        stops.push_back({at, c});
-        last = at;
-    }
-    return stops;
-}
-
-QBrush gradientBrush(const Gradient& g, double opacity) {
-    static constexpr QGradient::Spread kSpreads[] = {QGradient::PadSpread, QGradient::ReflectSpread,
-                                                     QGradient::RepeatSpread};
-    QGradient q;
-    if (g.kind == Gradient::Linear)
-        q = QLinearGradient(g.start, g.end);
-    else
-        q = QRadialGradient(g.start, g.radius, g.end, g.focalRadius);
-    q.setSpread(kSpreads[std::clamp<int>(g.spread, 0, 2)]);
-    const QGradientStops stops = gradientStops(g, opacity);
-    if (stops.size() == 1)
-        return QBrush(stops.front().second);
-    q.setStops(stops);
-    QBrush brush(q);
-    brush.setTransform(g.toDocument);
-    return brush;
 }
 
 // How much a transform scales lengths, on the mean over directions.
@@ -873,42 +829,6 @@ void renderBand(const Document& document, QPainter& painter, BentOutlines* outli
     draw.limitToBand(QRect(0, 0, painter.device()->width(), painter.device()->height()));
     draw.drawLayers();
     painter.restore();
-}
-
-Rect outputArea(const Document& document) {
-    const auto& boards = document.artboards();
-    const int active = document.activeArtboard();
-    if (active >= 0 && active < static_cast<int>(boards.size()))
-        return boards[active].bounds.normalised();
-    if (!boards.empty())
-        return boards.front().bounds.normalised();
-    Rect area;
-    bool empty = true;
-    for (const Layer& layer : document.layers()) {
-        if (!layer.visible)
-            continue;
-        bool layerEmpty = true;
-        const Rect b = document.bounds(layer.group, &layerEmpty);
-        if (!layerEmpty)
-            unite(area, empty, b);
-    }
-    if (empty || area.width() <= 0 || area.height() <= 0)
-        return Rect{0, 0, 612, 792};
-    return area;
-}
-
-QTransform areaToDevice(const Rect& area, const QSizeF& size) {
-    const double sx = area.width() > 0 ? size.width() / area.width() : 1;
-    const double sy = area.height() > 0 ? size.height() / area.height() : 1;
-    return QTransform(sx, 0, 0, -sy, -area.x0 * sx, area.y1 * sy);
-}
-
-QSize pictureSize(const Rect& area, double dpi) {
-    auto pixels = [&](double points) {
-        const double n = std::round(points * dpi / 72);
-        return n >= 1 && n < 1e9 ? static_cast<int>(n) : (n >= 1e9 ? 1000000000 : 1);
-    };
-    return QSize(pixels(area.width()), pixels(area.height()));
 }
 
 }  // namespace easel

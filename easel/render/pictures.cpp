@@ -1,8 +1,8 @@
-// Pictures and measurements of a document made on every core. Measuring splits the art's
-// pieces into runs, each bending into an outlines shard of its own; a picture is first bent
-// whole that way, then drawn in bands of rows, each band drawing the pieces that reach it in
-// paint order. The bands share no pixel and the outlines are those one thread would bend, so
-// what comes out is what one thread would make.
+// Pictures of a document: the area they show, their size, and how they are made on every core.
+// Measuring splits the art's pieces into runs, each bending into an outlines shard of its own;
+// a picture is first bent whole that way, then drawn in bands of rows, each band drawing the
+// pieces that reach it in paint order. The bands share no pixel and the outlines are those one
+// thread would bend, so what comes out is what one thread would make.
 
 #include <QBuffer>
 #include <QPainter>
@@ -168,6 +168,42 @@ bool writePngImage(const QImage& image, const QString& path, QString* error) {
         return false;
     }
     return writeWholeFile(path, png, error);
+}
+
+Rect outputArea(const Document& document) {
+    const auto& boards = document.artboards();
+    const int active = document.activeArtboard();
+    if (active >= 0 && active < static_cast<int>(boards.size()))
+        return boards[active].bounds.normalised();
+    if (!boards.empty())
+        return boards.front().bounds.normalised();
+    Rect area;
+    bool empty = true;
+    for (const Layer& layer : document.layers()) {
+        if (!layer.visible)
+            continue;
+        bool layerEmpty = true;
+        const Rect b = document.bounds(layer.group, &layerEmpty);
+        if (!layerEmpty)
+            unite(area, empty, b);
+    }
+    if (empty || area.width() <= 0 || area.height() <= 0)
+        return Rect{0, 0, 612, 792};
+    return area;
+}
+
+QTransform areaToDevice(const Rect& area, const QSizeF& size) {
+    const double sx = area.width() > 0 ? size.width() / area.width() : 1;
+    const double sy = area.height() > 0 ? size.height() / area.height() : 1;
+    return QTransform(sx, 0, 0, -sy, -area.x0 * sx, area.y1 * sy);
+}
+
+QSize pictureSize(const Rect& area, double dpi) {
+    auto pixels = [&](double points) {
+        const double n = std::round(points * dpi / 72);
+        return n >= 1 && n < 1e9 ? static_cast<int>(n) : (n >= 1e9 ? 1000000000 : 1);
+    };
+    return QSize(pixels(area.width()), pixels(area.height()));
 }
 
 }  // namespace easel
