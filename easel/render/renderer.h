@@ -19,7 +19,9 @@
 //   (a PNG's own, else 300 dpi), clipped to its bent outline.
 // Hidden art, hidden and non-printing layers, mesh art and an envelope's own mesh draw nothing.
 //
-// Everything runs on the calling thread; the document must not change while it is drawn.
+// Drawing with a painter runs on the calling thread. Pictures (renderImage, writePngFile) and
+// measuring with kept outlines (paintedBounds) also work on the threads of a shared pool, with
+// the same outcome as one thread. The document must not change while it is drawn or measured.
 
 #include <QColor>
 #include <QImage>
