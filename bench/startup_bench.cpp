@@ -3,8 +3,16 @@
 // start_ChildProcess and timed until it says "Main window is shown" on standard output, then
 // stopped, and whatever it left running has ended. Tessaly is served as the plug-in would serve it
 // (artwork 300 x 120 pt in a millimetre document), in a temporary folder and settings of its own.
-// The two alternate, so that both see the same state of the machine; the counter `ratio` is
-// Tessaly's mean over the bare program's. Run it the way the window is to be measured, for example
+// The two run in pairs, which one goes first alternating from pair to pair, so that both see the
+// same state of the machine. Counters, medians over the pairs (a spread is the interquartile
+// range over the median):
+//   bare_ms, bare_spread      the bare program
+//   label_ms, label_spread    Tessaly
+//   ratio, ratio_spread       Tessaly over the bare program, pair by pair
+//   ratio_lo, ratio_hi        the lowest and the highest pair's ratio
+// With TESSALY_BASELINE naming another build's Tessaly, each turn times that one too, and
+// `baseline_ms` and `over_baseline` (this build over that one, turn by turn) compare the two
+// builds under the same load. Run it the way the window is to be measured, for example
 //
 //   xvfb-run -a -s "-screen 0 1280x900x24" build/release/bench/startup_bench
 //   QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software build/release/bench/startup_bench
@@ -16,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <future>
@@ -27,6 +36,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include "child_process.h"
 #include "fake_plugin.h"
@@ -136,12 +146,12 @@ Clock::duration timeToShown(const std::string& program, const std::vector<std::s
     return shown - start;
 }
 
-Clock::duration labelWindow(int turn) {
+Clock::duration labelWindow(const std::string& program, int turn) {
     Job job;
     const std::string name = "tessaly_pipe_startup_bench_" + std::to_string(turn);
     fxpipe::LocalSocketServerImpl server(name, job);
     server.create_Pipe();
-    return timeToShown(TESSALY_EXECUTABLE, {"--pipe=" + name}, [&](fxpipe::ChildProcess* child) {
+    return timeToShown(program, {"--pipe=" + name}, [&](fxpipe::ChildProcess* child) {
         try {
             server.connect(child);
         } catch (const std::exception&) {
@@ -154,30 +164,81 @@ Clock::duration bareWindow() {
     return timeToShown(BARE_QUICK_APP, {});
 }
 
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The median of `values` and their interquartile range over it.
+struct Summary {
+    double median = 0;
+    double spread = 0;
+};
+Summary summarise(std::vector<double> values) {
+    if (values.empty())
+        return {};
+    std::sort(values.begin(), values.end());
+    auto at = [&](double q) { return values[static_cast<size_t>(q * (values.size() - 1) + 0.5)]; };
+    Summary s;
+    s.median = at(0.5);
+    s.spread = s.median > 0 ? (at(0.75) - at(0.25)) / s.median : 0;
+    return s;
+}
+
+// Sets the counters `median` and `spread` to the summary of `values`.
+void report(benchmark::State& state, const std::string& median, const std::string& spread,
+            const std::vector<double>& values) {
+    const Summary s = summarise(values);
+    state.counters[median] = s.median;
+    state.counters[spread] = s.spread;
+}
+
 void BM_LabelWindowShownOverBareQuickWidget(benchmark::State& state) {
     QTemporaryDir dir;
     tessaly::test::usePrivateFolders(dir.path());
     // Tessaly starts helpers of its own (the OpenGL probe, once its window is shown), which
     // outlive it when it is stopped at that moment.
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const std::string baseline = qEnvironmentVariable("TESSALY_BASELINE").toStdString();
 
     // Once each before timing: the first start of a program reads it from disk.
     bareWindow();
-    labelWindow(-1);
+    labelWindow(TESSALY_EXECUTABLE, -1);
+    if (!baseline.empty())
+        labelWindow(baseline, -2);
 
-    Clock::duration bare{}, label{};
+    std::vector<double> bare, label, ratio, base, overBase;
     int turn = 0;
     for (auto _ : state) {
-        bare += bareWindow();
-        label += labelWindow(turn++);
+        // Whichever runs first in a pair may find the machine in another state (caches just
+        // filled, a neighbour's burst just ending): each goes first every other turn.
+        const bool bareFirst = turn % 2 == 0;
+        double b = 0, l = 0, o = 0;
+        if (bareFirst)
+            b = ms(bareWindow());
+        l = ms(labelWindow(TESSALY_EXECUTABLE, 2 * turn));
+        if (!baseline.empty())
+            o = ms(labelWindow(baseline, 2 * turn + 1));
+        if (!bareFirst)
+            b = ms(bareWindow());
+        ++turn;
+        bare.push_back(b);
+        label.push_back(l);
+        ratio.push_back(l / b);
+        if (!baseline.empty()) {
+            base.push_back(o);
+            overBase.push_back(l / o);
+        }
     }
-    const double runs = static_cast<double>(state.iterations());
-    const double bareMs = std::chrono::duration<double, std::milli>(bare).count() / runs;
-    const double labelMs = std::chrono::duration<double, std::milli>(label).count() / runs;
-    state.counters["bare_ms"] = bareMs;
-    state.counters["label_ms"] = labelMs;
-    state.counters["ratio"] = labelMs / bareMs;
+    report(state, "bare_ms", "bare_spread", bare);
+    report(state, "label_ms", "label_spread", label);
+    report(state, "ratio", "ratio_spread", ratio);
+    state.counters["ratio_lo"] = *std::min_element(ratio.begin(), ratio.end());
+    state.counters["ratio_hi"] = *std::max_element(ratio.begin(), ratio.end());
+    if (!baseline.empty()) {
+        report(state, "baseline_ms", "baseline_spread", base);
+        report(state, "over_baseline", "over_baseline_spread", overBase);
+    }
 }
-BENCHMARK(BM_LabelWindowShownOverBareQuickWidget)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelWindowShownOverBareQuickWidget)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace
