@@ -10,9 +10,12 @@
 //   label_ms, label_spread    Tessaly
 //   ratio, ratio_spread       Tessaly over the bare program, pair by pair
 //   ratio_lo, ratio_hi        the lowest and the highest pair's ratio
+//   bare_cpu_ms, label_cpu_ms the processor time each had used by then, all threads together,
+//                             which a loaded machine disturbs less than the time to the window
 // With TESSALY_BASELINE naming another build's Tessaly, each turn times that one too, and
-// `baseline_ms` and `over_baseline` (this build over that one, turn by turn) compare the two
-// builds under the same load. Run it the way the window is to be measured, for example
+// `baseline_ms`, `baseline_cpu_ms` and `over_baseline` (this build over that one, turn by
+// turn) compare the two builds under the same load. Run it the way the window is to be measured,
+// for example
 //
 //   xvfb-run -a -s "-screen 0 1280x900x24" build/release/bench/startup_bench
 //   QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software build/release/bench/startup_bench
@@ -35,6 +38,7 @@
 #include <vector>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
@@ -94,10 +98,46 @@ void stop(fxpipe::ChildProcess& child, const std::string& program) {
         throw std::runtime_error(program + " did not end when killed");
 }
 
-// Starts `program` with its standard output into a pipe of ours, and returns how long it
-// took to say that its window is shown. Stops it afterwards and waits for it to end.
-Clock::duration timeToShown(const std::string& program, const std::vector<std::string>& arguments,
-                            const std::function<void(fxpipe::ChildProcess*)>& serve = {}) {
+// User and system time in clock ticks, from a /proc stat file ("pid (name) state ... utime
+// stime ..."); 0 if it cannot be read.
+double statTicks(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = file.readAll();
+    // The name may hold spaces and parentheses; the fields after it may not.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.value(11).toDouble() + fields.value(12).toDouble();
+}
+
+// The processor time that process `pid` has had so far, in milliseconds: what the scheduler
+// counts for each of its threads, in nanoseconds, and for threads that have already ended (a
+// helper thread of the start) what the process's clock ticks hold beyond its live threads'.
+double processorMs(pid_t pid) {
+    const QString tasks = QString("/proc/%1/task").arg(pid);
+    double liveNs = 0, liveTicks = 0;
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks + "/" + task + "/schedstat");
+        if (schedstat.open(QIODevice::ReadOnly))
+            liveNs += schedstat.readLine().split(' ').value(0).toDouble();
+        liveTicks += statTicks(tasks + "/" + task + "/stat");
+    }
+    const double endedTicks =
+        std::max(0.0, statTicks(QString("/proc/%1/stat").arg(pid)) - liveTicks);
+    return liveNs / 1e6 + endedTicks * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// One start of a program: how long it took to say that its window is shown, and how much
+// processor time it had used by then.
+struct Start {
+    Clock::duration shown{};
+    double processorMs = 0;
+};
+
+// Starts `program` with its standard output into a pipe of ours, and times it until it says
+// that its window is shown. Stops it afterwards and waits for it to end.
+Start timeToShown(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::function<void(fxpipe::ChildProcess*)>& serve = {}) {
     int out[2];
     if (::pipe(out) != 0)
         throw std::runtime_error("pipe failed");
@@ -123,6 +163,7 @@ Clock::duration timeToShown(const std::string& program, const std::vector<std::s
 
     std::string seen;
     Clock::time_point shown{};
+    double processor = 0;
     const Clock::time_point deadline = start + std::chrono::seconds(30);
     while (shown == Clock::time_point{} && Clock::now() < deadline) {
         pollfd p{out[0], POLLIN, 0};
@@ -133,8 +174,10 @@ Clock::duration timeToShown(const std::string& program, const std::vector<std::s
         if (n <= 0)
             break;
         seen.append(buffer, static_cast<std::size_t>(n));
-        if (seen.find("Main window is shown") != std::string::npos)
+        if (seen.find("Main window is shown") != std::string::npos) {
             shown = Clock::now();
+            processor = processorMs(static_cast<pid_t>(child->processId));
+        }
     }
     stop(*child, program);
     if (served.valid())
@@ -143,10 +186,10 @@ Clock::duration timeToShown(const std::string& program, const std::vector<std::s
     ::close(out[0]);
     if (shown == Clock::time_point{})
         throw std::runtime_error(program + " never showed its window; it said:\n" + seen);
-    return shown - start;
+    return {shown - start, processor};
 }
 
-Clock::duration labelWindow(const std::string& program, int turn) {
+Start labelWindow(const std::string& program, int turn) {
     Job job;
     const std::string name = "tessaly_pipe_startup_bench_" + std::to_string(turn);
     fxpipe::LocalSocketServerImpl server(name, job);
@@ -160,7 +203,7 @@ Clock::duration labelWindow(const std::string& program, int turn) {
     });
 }
 
-Clock::duration bareWindow() {
+Start bareWindow() {
     return timeToShown(BARE_QUICK_APP, {});
 }
 
@@ -206,27 +249,30 @@ void BM_LabelWindowShownOverBareQuickWidget(benchmark::State& state) {
     if (!baseline.empty())
         labelWindow(baseline, -2);
 
-    std::vector<double> bare, label, ratio, base, overBase;
+    std::vector<double> bare, label, ratio, bareCpu, labelCpu, base, baseCpu, overBase;
     int turn = 0;
     for (auto _ : state) {
         // Whichever runs first in a pair may find the machine in another state (caches just
         // filled, a neighbour's burst just ending): each goes first every other turn.
         const bool bareFirst = turn % 2 == 0;
-        double b = 0, l = 0, o = 0;
+        Start b, l, o;
         if (bareFirst)
-            b = ms(bareWindow());
-        l = ms(labelWindow(TESSALY_EXECUTABLE, 2 * turn));
+            b = bareWindow();
+        l = labelWindow(TESSALY_EXECUTABLE, 2 * turn);
         if (!baseline.empty())
-            o = ms(labelWindow(baseline, 2 * turn + 1));
+            o = labelWindow(baseline, 2 * turn + 1);
         if (!bareFirst)
-            b = ms(bareWindow());
+            b = bareWindow();
         ++turn;
-        bare.push_back(b);
-        label.push_back(l);
-        ratio.push_back(l / b);
+        bare.push_back(ms(b.shown));
+        label.push_back(ms(l.shown));
+        ratio.push_back(label.back() / bare.back());
+        bareCpu.push_back(b.processorMs);
+        labelCpu.push_back(l.processorMs);
         if (!baseline.empty()) {
-            base.push_back(o);
-            overBase.push_back(l / o);
+            base.push_back(ms(o.shown));
+            baseCpu.push_back(o.processorMs);
+            overBase.push_back(label.back() / base.back());
         }
     }
     report(state, "bare_ms", "bare_spread", bare);
@@ -234,8 +280,11 @@ void BM_LabelWindowShownOverBareQuickWidget(benchmark::State& state) {
     report(state, "ratio", "ratio_spread", ratio);
     state.counters["ratio_lo"] = *std::min_element(ratio.begin(), ratio.end());
     state.counters["ratio_hi"] = *std::max_element(ratio.begin(), ratio.end());
+    report(state, "bare_cpu_ms", "bare_cpu_spread", bareCpu);
+    report(state, "label_cpu_ms", "label_cpu_spread", labelCpu);
     if (!baseline.empty()) {
         report(state, "baseline_ms", "baseline_spread", base);
+        report(state, "baseline_cpu_ms", "baseline_cpu_spread", baseCpu);
         report(state, "over_baseline", "over_baseline_spread", overBase);
     }
 }
