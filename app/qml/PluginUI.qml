@@ -21,6 +21,9 @@ Rectangle {
     Component.onCompleted: {
         app.window.resize(width, height)
         app.requestInformation()
+        // Made once the plug-in has answered, so that the page's figures are worked out and
+        // its texts laid out once, with the answer, rather than first for the placeholders.
+        page.active = true
         // Absent from builds without the update checker.
         if (app.updates)
             app.updates.startChecking()
@@ -76,7 +79,9 @@ Rectangle {
 
         // Each page is made anew when selected: what lasts is held by app and the settings.
         Loader {
+            id: page
             objectName: "page"
+            active: false
             Layout.fillWidth: true
             Layout.fillHeight: true
             source: root.pages[root.selectedPage].file
