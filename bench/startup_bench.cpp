@@ -13,8 +13,9 @@
 //   bare_cpu_ms, label_cpu_ms the processor time each had used by then, all threads together,
 //                             which a loaded machine disturbs less than the time to the window
 // With TESSALY_BASELINE naming another build's Tessaly, each turn times that one too, and
-// `baseline_ms`, `baseline_cpu_ms` and `over_baseline` (this build over that one, turn by
-// turn) compare the two builds under the same load. Run it the way the window is to be measured,
+// `baseline_ms`, `baseline_cpu_ms`, `baseline_ratio` (that one over the bare program) and
+// `over_baseline` (this build over that one, turn by turn) compare the two builds under the
+// same load. Run it the way the window is to be measured,
 // for example
 //
 //   xvfb-run -a -s "-screen 0 1280x900x24" build/release/bench/startup_bench
@@ -249,7 +250,7 @@ void BM_LabelWindowShownOverBareQuickWidget(benchmark::State& state) {
     if (!baseline.empty())
         labelWindow(baseline, -2);
 
-    std::vector<double> bare, label, ratio, bareCpu, labelCpu, base, baseCpu, overBase;
+    std::vector<double> bare, label, ratio, bareCpu, labelCpu, base, baseCpu, baseRatio, overBase;
     int turn = 0;
     for (auto _ : state) {
         // Whichever runs first in a pair may find the machine in another state (caches just
@@ -272,6 +273,7 @@ void BM_LabelWindowShownOverBareQuickWidget(benchmark::State& state) {
         if (!baseline.empty()) {
             base.push_back(ms(o.shown));
             baseCpu.push_back(o.processorMs);
+            baseRatio.push_back(base.back() / bare.back());
             overBase.push_back(label.back() / base.back());
         }
     }
@@ -285,6 +287,7 @@ void BM_LabelWindowShownOverBareQuickWidget(benchmark::State& state) {
     if (!baseline.empty()) {
         report(state, "baseline_ms", "baseline_spread", base);
         report(state, "baseline_cpu_ms", "baseline_cpu_spread", baseCpu);
+        report(state, "baseline_ratio", "baseline_ratio_spread", baseRatio);
         report(state, "over_baseline", "over_baseline_spread", overBase);
     }
 }
