@@ -235,6 +235,18 @@ private:
     std::vector<QRectF> clips_;
 };
 
+// Whether a fill's outline is the stroke's: with every subpath closed already, bending for a
+// fill closes nothing more, and one bend serves both.
+bool everySubpathClosed(const Document& doc, const Art& art) {
+    if (art.type == ArtType::Path)
+        return art.closed || art.anchors.empty();
+    for (ArtId m : art.members)
+        if (const Art* part = doc.art(m);
+            part && part->type == ArtType::Path && !part->closed && !part->anchors.empty())
+            return false;
+    return true;
+}
+
 // An intersection that keeps rectangles of no width or height (straight lines).
 std::optional<QRectF> overlap(const QRectF& a, const QRectF& b) {
     const double x0 = std::max(a.left(), b.left()), x1 = std::min(a.right(), b.right());
@@ -524,7 +536,8 @@ void Painter::drawPath(const Art& art) {
     const Paints& paints = art.paints;
     if (fill) {
         // Bent, a fill and a stroke differ where a subpath is open.
-        const QPainterPath area = stroke && !bends_.empty() ? outline(art, true) : path;
+        const QPainterPath area =
+            stroke && !bends_.empty() && !everySubpathClosed(doc_, art) ? outline(art, true) : path;
         if (painter_) {
             if (paints.fill.kind != Gradient::None)
                 painter_->fillPath(area, gradientBrush(paints.fill, s.fillOpacity));
