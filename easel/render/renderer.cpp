@@ -99,12 +99,15 @@ double linearScale(const QTransform& t) {
 
 // Pixels per point of the pictures made for a painter: its own for pixel devices, print
 // resolution (300 dpi) for vector ones (PDF).
+bool drawsPixels(const QPainter& painter) {
+    const int type = painter.device() ? painter.device()->devType() : 0;
+    return type == QInternal::Image || type == QInternal::Pixmap || type == QInternal::Widget ||
+           type == QInternal::OpenGL;
+}
+
 double pictureScale(const QPainter& painter) {
     const double deviceScale = linearScale(painter.combinedTransform());
-    const int type = painter.device() ? painter.device()->devType() : 0;
-    const bool pixels = type == QInternal::Image || type == QInternal::Pixmap ||
-                        type == QInternal::Widget || type == QInternal::OpenGL;
-    if (pixels || deviceScale <= 0)
+    if (drawsPixels(painter) || deviceScale <= 0)
         return deviceScale > 0 ? deviceScale : 1;
     return 300.0 / 72;
 }
@@ -127,7 +130,7 @@ public:
     // tolerance: within 2%, as a picture's whole pixels make its scale differ a little from
     // its resolution's.
     Painter(const Document& doc, QPainter& painter, BentOutlines* outlines = nullptr)
-        : doc_(doc), painter_(&painter) {
+        : doc_(doc), painter_(&painter), flatten_(drawsPixels(painter)) {
         tolerance_ = bendTolerance(linearScale(painter.combinedTransform()));
         if (outlines && std::abs(outlines->tolerance() - tolerance_) <= 0.02 * tolerance_) {
             outlines_ = outlines;
@@ -227,6 +230,8 @@ private:
     ArtId knownId_ = kNoArt;
     Rect knownBounds_;
     double tolerance_;
+    // Painting pixels: freshly bent outlines reach the painter as straight sides.
+    bool flatten_ = false;
     BentOutlines* outlines_ = nullptr;
     // The envelopes being drawn, outermost first: geometry inside them is bent by each, the
     // innermost first.
@@ -293,7 +298,12 @@ void Painter::bendInto(PathSink& target, const std::function<void(PathSink&)>& f
 
 QPainterPath Painter::bent(const std::function<void(PathSink&)>& feed, bool closed) const {
     PainterPathSink target;
-    bendInto(target, feed, closed);
+    if (flatten_ && !bends_.empty()) {
+        FlatteningSink lines(target, tolerance_);
+        bendInto(lines, feed, closed);
+    } else {
+        bendInto(target, feed, closed);
+    }
     return target.path();
 }
 
@@ -309,7 +319,12 @@ QPainterPath Painter::outline(const Art& art, bool filled) const {
             kept = &outlines_->keep(art.id, depth, filled, std::move(recording));
         }
         PainterPathSink target;
-        kept->replay(target);
+        if (flatten_) {
+            FlatteningSink lines(target, tolerance_);
+            kept->replay(lines);
+        } else {
+            kept->replay(target);
+        }
         path = std::move(target.path());
     } else {
         path = bent(feed, filled);

@@ -9,6 +9,8 @@ namespace {
 
 // Deep enough for any sane mesh; a piece is never shorter than 2^-24 of its segment.
 constexpr int kMaxDepth = 24;
+// A curve that needs more chords than this at the tolerance asked is left a curve.
+constexpr double kMaxChords = 4096;
 
 // Where the bent piece is compared with the exact map, with the Bernstein weights of the
 // bent cubic there. The middle comes first: a piece that is too far off is off most there,
@@ -302,6 +304,31 @@ void WarpingSink::approximate(const Piece& piece, double t0, double t1, const QP
         }
     }
     target_.curveTo(c1, c2, to);
+}
+
+void FlatteningSink::curveTo(const QPointF& c1, const QPointF& c2, const QPointF& p) {
+    // Chords of n equal steps of the parameter stay within 3/4 L / n^2 of a cubic whose
+    // control points' second differences are at most L long (Wang).
+    const QPointF& p0 = current_;
+    const QPointF a = p0 - c1 * 2 + c2, b = c1 - c2 * 2 + p;
+    const double L = std::sqrt(std::max(QPointF::dotProduct(a, a), QPointF::dotProduct(b, b)));
+    const double steps = std::ceil(std::sqrt(0.75 * L / tolerance_));
+    // A curve too long or too bent for a sane number of chords is passed on whole.
+    if (!(steps <= kMaxChords)) {
+        current_ = p;
+        target_.curveTo(c1, c2, p);
+        return;
+    }
+    const int n = std::max(1, static_cast<int>(steps));
+    QPointF k[4];
+    powerBasis(p0, c1, c2, p, k);
+    for (int i = 1; i < n; ++i) {
+        const double t = static_cast<double>(i) / n;
+        target_.lineTo(((k[3] * t + k[2]) * t + k[1]) * t + k[0]);
+    }
+    // The curve's own end, so that what follows starts where it should.
+    target_.lineTo(p);
+    current_ = p;
 }
 
 }  // namespace easel

@@ -122,6 +122,35 @@ private:
     bool open_ = false;
 };
 
+// Passes curves on as runs of straight sides within `tolerance` of them, for a rasteriser
+// that would flatten them itself: it fills and strokes straight sides faster than it
+// flattens curves, and the warp's own curves are too short to gain from its care.
+class FlatteningSink : public PathSink {
+public:
+    FlatteningSink(PathSink& target, double tolerance) : target_(target), tolerance_(tolerance) {}
+
+    void moveTo(const QPointF& p) override {
+        start_ = current_ = p;
+        target_.moveTo(p);
+    }
+    void lineTo(const QPointF& p) override {
+        current_ = p;
+        target_.lineTo(p);
+    }
+    void curveTo(const QPointF& c1, const QPointF& c2, const QPointF& p) override;
+    void closePath() override {
+        current_ = start_;
+        target_.closePath();
+    }
+    void flush() override { target_.flush(); }
+
+private:
+    PathSink& target_;
+    double tolerance_;
+    QPointF start_;
+    QPointF current_;
+};
+
 // What a fill bends: each open subpath closed with a straight side back to its start before it
 // reaches `target` (a WarpingSink), so that the side bends with the rest. Left open, the bent
 // ends would be joined by a chord, and a fill of no area (a line drawn forth only) would gain

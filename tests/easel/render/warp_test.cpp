@@ -205,5 +205,69 @@ TEST(Warp, ASegmentCutAtManyGridLinesStaysWholeAndWithinTheTolerance) {
     EXPECT_LT(worst, WarpingSink::kDefaultTolerance + 1e-4);
 }
 
+struct FlatteningCase {
+    const char* name;
+    Cubic curve;
+    double tolerance;
+};
+
+class Flattening : public ::testing::TestWithParam<FlatteningCase> {};
+
+// The straight sides run through points of the curve, end where it ends, and no point of the
+// curve lies further from them than the tolerance.
+TEST_P(Flattening, StraightSidesStayWithinTheToleranceOfTheCurve) {
+    const FlatteningCase& c = GetParam();
+    RecordingSink out;
+    FlatteningSink lines(out, c.tolerance);
+    lines.moveTo(c.curve.p0);
+    lines.curveTo(c.curve.p1, c.curve.p2, c.curve.p3);
+    lines.closePath();
+    lines.flush();
+
+    ASSERT_EQ(out.subpaths.size(), 1u);
+    const RecordedSubpath& flat = out.subpaths[0];
+    EXPECT_TRUE(flat.closed);
+    ASSERT_FALSE(flat.pieces.empty());
+    EXPECT_POINT_NEAR(flat.end(), c.curve.p3, 0);
+    std::vector<QPointF> corners{flat.start};
+    for (const Cubic& side : flat.pieces) {
+        corners.push_back(side.p3);
+        EXPECT_LT(distanceToCurve(side.p3, [&](double t) { return c.curve.at(t); }), 1e-9);
+    }
+    double worst = 0;
+    for (int k = 0; k <= 4000; ++k) {
+        const QPointF q = c.curve.at(k / 4000.0);
+        double best = std::numeric_limits<double>::max();
+        for (size_t i = 1; i < corners.size(); ++i)
+            best = std::min(best, distanceToSegment(q, corners[i - 1], corners[i]));
+        worst = std::max(worst, best);
+    }
+    EXPECT_LE(worst, c.tolerance) << corners.size() - 1 << " sides";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Flattening,
+    ::testing::Values(
+        FlatteningCase{"QuarterCircle", {{100, 0}, {100, 55.23}, {55.23, 100}, {0, 100}}, 0.05},
+        FlatteningCase{"SCurve", {{0, 0}, {80, 90}, {-30, 60}, {50, 10}}, 0.01},
+        FlatteningCase{"Cusp", {{0, 0}, {60, 40}, {0, 40}, {60, 0}}, 0.2},
+        FlatteningCase{"Straight", {{3, 4}, {5, 6}, {7, 8}, {9, 10}}, 0.25},
+        FlatteningCase{"Tiny", {{1, 1}, {1.001, 1.002}, {1.002, 1.001}, {1.003, 1}}, 0.25},
+        FlatteningCase{"Point", {{2, 2}, {2, 2}, {2, 2}, {2, 2}}, 0.25}),
+    [](const ::testing::TestParamInfo<FlatteningCase>& info) { return info.param.name; });
+
+TEST(Flattening, ACurveNeedingTooManySidesStaysACurve) {
+    RecordingSink out;
+    FlatteningSink lines(out, 1e-9);
+    lines.moveTo({0, 0});
+    lines.curveTo({1e6, 1e6}, {-1e6, 1e6}, {10, 0});
+    lines.lineTo({0, 0});
+    lines.flush();
+    ASSERT_EQ(out.subpaths.size(), 1u);
+    ASSERT_EQ(out.subpaths[0].pieces.size(), 2u);
+    EXPECT_POINT_NEAR(out.subpaths[0].pieces[0].p1, (QPointF{1e6, 1e6}), 0);
+    EXPECT_POINT_NEAR(out.subpaths[0].pieces[1].p3, (QPointF{0, 0}), 0);
+}
+
 }  // namespace
 }  // namespace easel
