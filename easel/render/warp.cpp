@@ -62,17 +62,27 @@ void crossings(double a0, double a1, double a2, double a3, double level, Out& ou
         double flo = f(lo), fhi = f(hi);
         if ((flo > 0) == (fhi > 0) || flo == 0)
             continue;
-        for (int i = 0; i < 60 && hi - lo > 1e-13; ++i) {
-            const double mid = (lo + hi) / 2;
-            const double fm = f(mid);
-            if ((fm > 0) == (flo > 0)) {
-                lo = mid;
-                flo = fm;
+        // Newton's steps inside the bracket, halving it where a step would leave it: a few
+        // steps where halving alone takes some forty.
+        double t = lo + (hi - lo) * flo / (flo - fhi);
+        for (int i = 0; i < 60; ++i) {
+            const double ft = f(t);
+            if (ft == 0)
+                break;
+            if ((ft > 0) == (flo > 0)) {
+                lo = t;
+                flo = ft;
             } else {
-                hi = mid;
+                hi = t;
             }
+            double next = t - ft / ((A * t + B) * t + C);
+            if (!(next > lo && next < hi))
+                next = (lo + hi) / 2;
+            const bool done = std::fabs(next - t) <= 1e-13 || hi - lo <= 1e-13;
+            t = next;
+            if (done)
+                break;
         }
-        const double t = (lo + hi) / 2;
         if (t > 1e-12 && t < 1 - 1e-12)
             out.add(t);
     }
