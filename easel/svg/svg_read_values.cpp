@@ -138,8 +138,37 @@ QTransform parseTransform(const Node& node, const QString& text) {
     return result;
 }
 
+namespace {
+
+int hexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+// #rrggbb, the colour most files write for every shape, as QColor reads it, without its
+// reading the name twice.
+std::optional<QColor> sixDigitHex(const QString& t) {
+    if (t.size() != 7 || t[0] != '#')
+        return std::nullopt;
+    int v[6];
+    for (int k = 0; k < 6; ++k)
+        if ((v[k] = hexDigit(t[k + 1])) < 0)
+            return std::nullopt;
+    return QColor(v[0] * 16 + v[1], v[2] * 16 + v[3], v[4] * 16 + v[5]);
+}
+
+}  // namespace
+
 std::optional<QColor> parseColor(const QString& text) {
     QString t = text.trimmed();
+    if (const auto hex = sixDigitHex(t))
+        return hex;
     // A function the value leaves open is closed at its end, as CSS closes it.
     if (t.count('(') == 1 && !t.contains(')'))
         t += ')';

@@ -136,7 +136,8 @@ TEST(Lengths, BareNumbersAndLengthsWithUnitsRead) {
     }
 }
 
-// Colours written as functions and as names or hex read alike.
+// Colours written as functions and as names or hex read alike; what is none of them is no
+// colour.
 TEST(Colours, FunctionsNamesAndHexReadAlike) {
     struct Case {
         const char* fill;
@@ -144,6 +145,11 @@ TEST(Colours, FunctionsNamesAndHexReadAlike) {
     };
     const Case cases[] = {{"#ff8000", 1, 128 / 255.0, 0},
                           {"#f80", 1, 136 / 255.0, 0},
+                          {" #FF8000 ", 1, 128 / 255.0, 0},
+                          {"#0a0B0c", 10 / 255.0, 11 / 255.0, 12 / 255.0},
+                          // Not a colour: the initial black stays.
+                          {"#ff800g", 0, 0, 0},
+                          {"#ff8000a", 0, 0, 0},
                           {"rgb(255, 128, 0)", 1, 128 / 255.0, 0},
                           {"RGB(100%,50%,0%)", 1, 128 / 255.0, 0},
                           {"rgb(255 128 0", 1, 128 / 255.0, 0},
