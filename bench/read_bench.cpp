@@ -1,9 +1,10 @@
 // Reading a drawing of many small paths into Easel's document (readSvg: XML, cascade, shapes,
 // art), the first half of a big batch job. The reader cannot run beside another version of
-// itself in one program, so compare builds by running their binaries alternately, e.g.
-//   for k in 1 2 3 4 5 6; do old/read_bench --benchmark_filter=100000; \
-//                            new/read_bench --benchmark_filter=100000; done
-// and take the medians of each side. `MB/s` is the file's size over the time.
+// itself in one program, so compare builds by running their binaries in turn, one process
+// each, five pairs or more, and take the medians of each side:
+//   old/read_bench --benchmark_filter=100000 --benchmark_min_time=0 --benchmark_repetitions=3
+// The first repetition of a process is the cold read a batch job does (its memory is new to the
+// process), the others are warm. `bytes_per_second` is the file's size over the time.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
