@@ -32,7 +32,6 @@ QVector<double> numberList(const QString& text, bool* ok) {
     return out;
 }
 
-// A length split into its number and unit; false if it is not one.
 namespace {
 
 // Whether the text is a bare number without exponent ("12", "-0.5", ".5"), as most lengths
@@ -56,6 +55,7 @@ bool bareNumber(const QString& text) {
 
 }  // namespace
 
+// A length split into its number and unit; false if it is not one.
 bool splitLength(const QString& text, double* value, QString* unit) {
     if (bareNumber(text)) {
         *value = text.toDouble();
