@@ -3,8 +3,20 @@
 // start_ChildProcess and timed until it says "Main window is shown" on standard output, then
 // stopped, and whatever it left running has ended. Tessaly is served as the plug-in would serve it
 // (artwork 300 x 120 pt in a millimetre document), in a temporary folder and settings of its own.
-// The two alternate, so that both see the same state of the machine; the counter `ratio` is
-// Tessaly's mean over the bare program's. Run it the way the window is to be measured, for example
+// The two run in pairs, which one goes first alternating from pair to pair, so that both see the
+// same state of the machine. Counters, medians over the pairs (a spread is the interquartile
+// range over the median):
+//   bare_ms, bare_spread      the bare program
+//   label_ms, label_spread    Tessaly
+//   ratio, ratio_spread       Tessaly over the bare program, pair by pair
+//   ratio_lo, ratio_hi        the lowest and the highest pair's ratio
+//   bare_cpu_ms, label_cpu_ms the processor time each had used by then, all threads together,
+//                             which a loaded machine disturbs less than the time to the window
+// With TESSALY_BASELINE naming another build's Tessaly, each turn times that one too, and
+// `baseline_ms`, `baseline_cpu_ms`, `baseline_ratio` (that one over the bare program) and
+// `over_baseline` (this build over that one, turn by turn) compare the two builds under the
+// same load. Run it the way the window is to be measured,
+// for example
 //
 //   xvfb-run -a -s "-screen 0 1280x900x24" build/release/bench/startup_bench
 //   QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software build/release/bench/startup_bench
@@ -16,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <future>
@@ -26,7 +39,9 @@
 #include <vector>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include "child_process.h"
 #include "fake_plugin.h"
@@ -84,10 +99,46 @@ void stop(fxpipe::ChildProcess& child, const std::string& program) {
         throw std::runtime_error(program + " did not end when killed");
 }
 
-// Starts `program` with its standard output into a pipe of ours, and returns how long it
-// took to say that its window is shown. Stops it afterwards and waits for it to end.
-Clock::duration timeToShown(const std::string& program, const std::vector<std::string>& arguments,
-                            const std::function<void(fxpipe::ChildProcess*)>& serve = {}) {
+// User and system time in clock ticks, from a /proc stat file ("pid (name) state ... utime
+// stime ..."); 0 if it cannot be read.
+double statTicks(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = file.readAll();
+    // The name may hold spaces and parentheses; the fields after it may not.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.value(11).toDouble() + fields.value(12).toDouble();
+}
+
+// The processor time that process `pid` has had so far, in milliseconds: what the scheduler
+// counts for each of its threads, in nanoseconds, and for threads that have already ended (a
+// helper thread of the start) what the process's clock ticks hold beyond its live threads'.
+double processorMs(pid_t pid) {
+    const QString tasks = QString("/proc/%1/task").arg(pid);
+    double liveNs = 0, liveTicks = 0;
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks + "/" + task + "/schedstat");
+        if (schedstat.open(QIODevice::ReadOnly))
+            liveNs += schedstat.readLine().split(' ').value(0).toDouble();
+        liveTicks += statTicks(tasks + "/" + task + "/stat");
+    }
+    const double endedTicks =
+        std::max(0.0, statTicks(QString("/proc/%1/stat").arg(pid)) - liveTicks);
+    return liveNs / 1e6 + endedTicks * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// One start of a program: how long it took to say that its window is shown, and how much
+// processor time it had used by then.
+struct Start {
+    Clock::duration shown{};
+    double processorMs = 0;
+};
+
+// Starts `program` with its standard output into a pipe of ours, and times it until it says
+// that its window is shown. Stops it afterwards and waits for it to end.
+Start timeToShown(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::function<void(fxpipe::ChildProcess*)>& serve = {}) {
     int out[2];
     if (::pipe(out) != 0)
         throw std::runtime_error("pipe failed");
@@ -113,6 +164,7 @@ Clock::duration timeToShown(const std::string& program, const std::vector<std::s
 
     std::string seen;
     Clock::time_point shown{};
+    double processor = 0;
     const Clock::time_point deadline = start + std::chrono::seconds(30);
     while (shown == Clock::time_point{} && Clock::now() < deadline) {
         pollfd p{out[0], POLLIN, 0};
@@ -123,8 +175,10 @@ Clock::duration timeToShown(const std::string& program, const std::vector<std::s
         if (n <= 0)
             break;
         seen.append(buffer, static_cast<std::size_t>(n));
-        if (seen.find("Main window is shown") != std::string::npos)
+        if (seen.find("Main window is shown") != std::string::npos) {
             shown = Clock::now();
+            processor = processorMs(static_cast<pid_t>(child->processId));
+        }
     }
     stop(*child, program);
     if (served.valid())
@@ -133,15 +187,15 @@ Clock::duration timeToShown(const std::string& program, const std::vector<std::s
     ::close(out[0]);
     if (shown == Clock::time_point{})
         throw std::runtime_error(program + " never showed its window; it said:\n" + seen);
-    return shown - start;
+    return {shown - start, processor};
 }
 
-Clock::duration labelWindow(int turn) {
+Start labelWindow(const std::string& program, int turn) {
     Job job;
     const std::string name = "tessaly_pipe_startup_bench_" + std::to_string(turn);
     fxpipe::LocalSocketServerImpl server(name, job);
     server.create_Pipe();
-    return timeToShown(TESSALY_EXECUTABLE, {"--pipe=" + name}, [&](fxpipe::ChildProcess* child) {
+    return timeToShown(program, {"--pipe=" + name}, [&](fxpipe::ChildProcess* child) {
         try {
             server.connect(child);
         } catch (const std::exception&) {
@@ -150,8 +204,36 @@ Clock::duration labelWindow(int turn) {
     });
 }
 
-Clock::duration bareWindow() {
+Start bareWindow() {
     return timeToShown(BARE_QUICK_APP, {});
+}
+
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The median of `values` and their interquartile range over it.
+struct Summary {
+    double median = 0;
+    double spread = 0;
+};
+Summary summarise(std::vector<double> values) {
+    if (values.empty())
+        return {};
+    std::sort(values.begin(), values.end());
+    auto at = [&](double q) { return values[static_cast<size_t>(q * (values.size() - 1) + 0.5)]; };
+    Summary s;
+    s.median = at(0.5);
+    s.spread = s.median > 0 ? (at(0.75) - at(0.25)) / s.median : 0;
+    return s;
+}
+
+// Sets the counters `median` and `spread` to the summary of `values`.
+void report(benchmark::State& state, const std::string& median, const std::string& spread,
+            const std::vector<double>& values) {
+    const Summary s = summarise(values);
+    state.counters[median] = s.median;
+    state.counters[spread] = s.spread;
 }
 
 void BM_LabelWindowShownOverBareQuickWidget(benchmark::State& state) {
@@ -160,24 +242,55 @@ void BM_LabelWindowShownOverBareQuickWidget(benchmark::State& state) {
     // Tessaly starts helpers of its own (the OpenGL probe, once its window is shown), which
     // outlive it when it is stopped at that moment.
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const std::string baseline = qEnvironmentVariable("TESSALY_BASELINE").toStdString();
 
     // Once each before timing: the first start of a program reads it from disk.
     bareWindow();
-    labelWindow(-1);
+    labelWindow(TESSALY_EXECUTABLE, -1);
+    if (!baseline.empty())
+        labelWindow(baseline, -2);
 
-    Clock::duration bare{}, label{};
+    std::vector<double> bare, label, ratio, bareCpu, labelCpu, base, baseCpu, baseRatio, overBase;
     int turn = 0;
     for (auto _ : state) {
-        bare += bareWindow();
-        label += labelWindow(turn++);
+        // Whichever runs first in a pair may find the machine in another state (caches just
+        // filled, a neighbour's burst just ending): each goes first every other turn.
+        const bool bareFirst = turn % 2 == 0;
+        Start b, l, o;
+        if (bareFirst)
+            b = bareWindow();
+        l = labelWindow(TESSALY_EXECUTABLE, 2 * turn);
+        if (!baseline.empty())
+            o = labelWindow(baseline, 2 * turn + 1);
+        if (!bareFirst)
+            b = bareWindow();
+        ++turn;
+        bare.push_back(ms(b.shown));
+        label.push_back(ms(l.shown));
+        ratio.push_back(label.back() / bare.back());
+        bareCpu.push_back(b.processorMs);
+        labelCpu.push_back(l.processorMs);
+        if (!baseline.empty()) {
+            base.push_back(ms(o.shown));
+            baseCpu.push_back(o.processorMs);
+            baseRatio.push_back(base.back() / bare.back());
+            overBase.push_back(label.back() / base.back());
+        }
     }
-    const double runs = static_cast<double>(state.iterations());
-    const double bareMs = std::chrono::duration<double, std::milli>(bare).count() / runs;
-    const double labelMs = std::chrono::duration<double, std::milli>(label).count() / runs;
-    state.counters["bare_ms"] = bareMs;
-    state.counters["label_ms"] = labelMs;
-    state.counters["ratio"] = labelMs / bareMs;
+    report(state, "bare_ms", "bare_spread", bare);
+    report(state, "label_ms", "label_spread", label);
+    report(state, "ratio", "ratio_spread", ratio);
+    state.counters["ratio_lo"] = *std::min_element(ratio.begin(), ratio.end());
+    state.counters["ratio_hi"] = *std::max_element(ratio.begin(), ratio.end());
+    report(state, "bare_cpu_ms", "bare_cpu_spread", bareCpu);
+    report(state, "label_cpu_ms", "label_cpu_spread", labelCpu);
+    if (!baseline.empty()) {
+        report(state, "baseline_ms", "baseline_spread", base);
+        report(state, "baseline_cpu_ms", "baseline_cpu_spread", baseCpu);
+        report(state, "baseline_ratio", "baseline_ratio_spread", baseRatio);
+        report(state, "over_baseline", "over_baseline_spread", overBase);
+    }
 }
-BENCHMARK(BM_LabelWindowShownOverBareQuickWidget)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelWindowShownOverBareQuickWidget)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,8 +1,6 @@
 import QtQuick 2.9
 import QtQuick.Layouts 1.3
-import QtQuick.Controls 2.2 as Quick
 import PlinthUI 2.1
-import PlinthUI.Composite 2.1
 
 // The about page.
 Item {

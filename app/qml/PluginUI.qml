@@ -1,8 +1,6 @@
 import QtQuick 2.9
 import QtQuick.Layouts 1.3
-import QtQuick.Controls 2.2 as Quick
 import PlinthUI 2.1
-import PlinthUI.Composite 2.1
 
 // The label window: a header bar with the page buttons above the selected page.
 Rectangle {
@@ -23,6 +21,9 @@ Rectangle {
     Component.onCompleted: {
         app.window.resize(width, height)
         app.requestInformation()
+        // Made once the plug-in has answered, so that the page's figures are worked out and
+        // its texts laid out once, with the answer, rather than first for the placeholders.
+        page.active = true
         // Absent from builds without the update checker.
         if (app.updates)
             app.updates.startChecking()
@@ -78,7 +79,9 @@ Rectangle {
 
         // Each page is made anew when selected: what lasts is held by app and the settings.
         Loader {
+            id: page
             objectName: "page"
+            active: false
             Layout.fillWidth: true
             Layout.fillHeight: true
             source: root.pages[root.selectedPage].file

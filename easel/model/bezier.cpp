@@ -9,12 +9,6 @@ QPointF lerp(const QPointF& a, const QPointF& b, double t) {
     return a + (b - a) * t;
 }
 
-QPointF Cubic::at(double t) const {
-    const QPointF a = lerp(p0, p1, t), b = lerp(p1, p2, t), c = lerp(p2, p3, t);
-    const QPointF d = lerp(a, b, t), e = lerp(b, c, t);
-    return lerp(d, e, t);
-}
-
 std::pair<Cubic, Cubic> Cubic::split(double t) const {
     const QPointF a = lerp(p0, p1, t), b = lerp(p1, p2, t), c = lerp(p2, p3, t);
     const QPointF d = lerp(a, b, t), e = lerp(b, c, t);

@@ -19,7 +19,12 @@ struct Cubic {
     QPointF p2;
     QPointF p3;
 
-    QPointF at(double t) const;
+    // Inline: bending and measuring evaluate curves in their innermost loops.
+    QPointF at(double t) const {
+        const QPointF a = p0 + (p1 - p0) * t, b = p1 + (p2 - p1) * t, c = p2 + (p3 - p2) * t;
+        const QPointF d = a + (b - a) * t, e = b + (c - b) * t;
+        return d + (e - d) * t;
+    }
     // De Casteljau subdivision at t: the two halves meet at at(t) and trace the same curve.
     std::pair<Cubic, Cubic> split(double t) const;
     // The tight extent of the curve (not of its control polygon).

@@ -31,7 +31,7 @@ void AnchorBuilder::ensureStarted() {
     // A drawing command without a moveTo starts at the last subpath's start, as SVG does after
     // a closePath.
     if (!open_) {
-        current_ = Subpath{};
+        restart();
         current_.anchors.push_back(Anchor{start_, start_, start_, true});
         open_ = true;
     }
@@ -40,7 +40,7 @@ void AnchorBuilder::ensureStarted() {
 void AnchorBuilder::moveTo(const QPointF& p) {
     finish();
     start_ = p;
-    current_ = Subpath{};
+    restart();
     current_.anchors.push_back(Anchor{p, p, p, true});
     open_ = true;
 }
@@ -84,8 +84,19 @@ void AnchorBuilder::finish() {
         const bool end = !current_.closed && (i == 0 || i + 1 == n);
         a.corner = end || !isSmooth(a.in, a.p, a.out);
     }
-    done_.push_back(std::move(current_));
-    current_ = Subpath{};
+    // The subpath being built keeps its room for the next; the finished one gets just what it
+    // holds, in one allocation (a path of many small shapes keeps thousands).
+    Subpath made;
+    made.anchors.assign(current_.anchors.begin(), current_.anchors.end());
+    made.closed = current_.closed;
+    done_.push_back(std::move(made));
+}
+
+void AnchorBuilder::restart() {
+    current_.anchors.clear();
+    if (current_.anchors.capacity() == 0)
+        current_.anchors.reserve(16);
+    current_.closed = false;
 }
 
 void emitSubpath(const Subpath& subpath, PathSink& sink) {

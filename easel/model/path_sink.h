@@ -13,6 +13,7 @@
 #include <QPointF>
 #include <QTransform>
 
+#include <utility>
 #include <vector>
 
 namespace easel {
@@ -80,13 +81,14 @@ public:
     void closePath() override;
     void flush() override;
 
-    // Complete after flush.
+    // Complete after flush. After take() the builder may build the next path.
     const std::vector<Subpath>& subpaths() const { return done_; }
-    std::vector<Subpath> take() { return std::move(done_); }
+    std::vector<Subpath> take() { return std::exchange(done_, {}); }
 
 private:
     void finish();
     void ensureStarted();
+    void restart();
 
     std::vector<Subpath> done_;
     Subpath current_;

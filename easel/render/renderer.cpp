@@ -54,12 +54,15 @@ double linearScale(const QTransform& t) {
 
 // Pixels per point of the pictures made for a painter: its own for pixel devices, print
 // resolution (300 dpi) for vector ones (PDF).
+bool drawsPixels(const QPainter& painter) {
+    const int type = painter.device() ? painter.device()->devType() : 0;
+    return type == QInternal::Image || type == QInternal::Pixmap || type == QInternal::Widget ||
+           type == QInternal::OpenGL;
+}
+
 double pictureScale(const QPainter& painter) {
     const double deviceScale = linearScale(painter.combinedTransform());
-    const int type = painter.device() ? painter.device()->devType() : 0;
-    const bool pixels = type == QInternal::Image || type == QInternal::Pixmap ||
-                        type == QInternal::Widget || type == QInternal::OpenGL;
-    if (pixels || deviceScale <= 0)
+    if (drawsPixels(painter) || deviceScale <= 0)
         return deviceScale > 0 ? deviceScale : 1;
     return 300.0 / 72;
 }
@@ -82,7 +85,7 @@ public:
     // tolerance: within 2%, as a picture's whole pixels make its scale differ a little from
     // its resolution's.
     Painter(const Document& doc, QPainter& painter, BentOutlines* outlines = nullptr)
-        : doc_(doc), painter_(&painter) {
+        : doc_(doc), painter_(&painter), flatten_(drawsPixels(painter)) {
         tolerance_ = bendTolerance(linearScale(painter.combinedTransform()));
         if (outlines && std::abs(outlines->tolerance() - tolerance_) <= 0.02 * tolerance_) {
             outlines_ = outlines;
@@ -201,6 +204,8 @@ private:
     QRect band_;
     bool bendOnly_ = false;
     double tolerance_;
+    // Painting pixels: freshly bent outlines reach the painter as straight sides.
+    bool flatten_ = false;
     BentOutlines* outlines_ = nullptr;
     // The envelopes being drawn, outermost first: geometry inside them is bent by each, the
     // innermost first.
@@ -208,6 +213,18 @@ private:
     // Measuring: the extent each clip around the art leaves, innermost last.
     std::vector<QRectF> clips_;
 };
+
+// Whether a fill's outline is the stroke's: with every subpath closed already, bending for a
+// fill closes nothing more, and one bend serves both.
+bool everySubpathClosed(const Document& doc, const Art& art) {
+    if (art.type == ArtType::Path)
+        return art.closed || art.anchors.empty();
+    for (ArtId m : art.members)
+        if (const Art* part = doc.art(m);
+            part && part->type == ArtType::Path && !part->closed && !part->anchors.empty())
+            return false;
+    return true;
+}
 
 // An intersection that keeps rectangles of no width or height (straight lines).
 std::optional<QRectF> overlap(const QRectF& a, const QRectF& b) {
@@ -289,7 +306,12 @@ void Painter::bendInto(PathSink& target, const std::function<void(PathSink&)>& f
 
 QPainterPath Painter::bent(const std::function<void(PathSink&)>& feed, bool closed) const {
     PainterPathSink target;
-    bendInto(target, feed, closed);
+    if (flatten_ && !bends_.empty()) {
+        FlatteningSink lines(target, tolerance_);
+        bendInto(lines, feed, closed);
+    } else {
+        bendInto(target, feed, closed);
+    }
     return target.path();
 }
 
@@ -307,7 +329,13 @@ QPainterPath Painter::outline(const Art& art, bool filled) const {
     QPainterPath path;
     if (outlines_ && !bends_.empty()) {
         PainterPathSink target;
-        keptOutline(art, filled).replay(target);
+        const PathRecording& kept = keptOutline(art, filled);
+        if (flatten_) {
+            FlatteningSink lines(target, tolerance_);
+            kept.replay(lines);
+        } else {
+            kept.replay(target);
+        }
         path = std::move(target.path());
     } else {
         path = bent([&](PathSink& sink) { doc_.emitOutline(art.id, sink); }, filled);
@@ -535,7 +563,7 @@ void Painter::drawPath(const Art& art) {
         // Only what drawing takes from the outlines: no path is built.
         if (outlines_ && !bends_.empty()) {
             keptOutline(art, !stroke);
-            if (fill && stroke)
+            if (fill && stroke && !everySubpathClosed(doc_, art))
                 keptOutline(art, true);
         }
         return;
@@ -544,7 +572,8 @@ void Painter::drawPath(const Art& art) {
     const Paints& paints = art.paints;
     if (fill) {
         // Bent, a fill and a stroke differ where a subpath is open.
-        const QPainterPath area = stroke && !bends_.empty() ? outline(art, true) : path;
+        const QPainterPath area =
+            stroke && !bends_.empty() && !everySubpathClosed(doc_, art) ? outline(art, true) : path;
         if (painter_) {
             if (paints.fill.kind != Gradient::None)
                 painter_->fillPath(area, gradientBrush(paints.fill, s.fillOpacity));

@@ -1,5 +1,6 @@
 #include "svg_path_data.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "bezier.h"
@@ -7,6 +8,40 @@
 namespace easel {
 
 namespace {
+
+// The number a scanned numeral stands for. Most are short: read from a buffer on the stack,
+// with no string made. What the fast reading cannot take exactly as Qt would (out of range,
+// denormal, very long) goes the way of QString::toDouble, which has the last word.
+bool toDouble(QStringView numeral, double* out) {
+    char buffer[64];
+    const qsizetype n = numeral.size();
+    qsizetype skip = n > 0 && numeral[0] == QLatin1Char('+') ? 1 : 0;
+    bool plain = n - skip > 0 && n - skip < qsizetype(sizeof buffer);
+    bool nonZero = false, exponent = false;
+    for (qsizetype k = skip; plain && k < n; ++k) {
+        const char16_t c = numeral[k].unicode();
+        plain = c < 0x80;  // other digits than ASCII ones are no number here
+        exponent = exponent || c == 'e' || c == 'E';
+        nonZero = nonZero || (!exponent && c >= '1' && c <= '9');
+        buffer[k - skip] = static_cast<char>(c);
+    }
+    if (plain) {
+        double v = 0;
+        const auto [end, ec] = std::from_chars(buffer, buffer + (n - skip), v);
+        // A zero from non-zero digits underflowed, which Qt refuses.
+        if (ec == std::errc() && end == buffer + (n - skip) &&
+            (std::isnormal(v) || (v == 0 && !nonZero))) {
+            *out = v;
+            return true;
+        }
+    }
+    bool ok = false;
+    const double v = numeral.toString().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    *out = v;
+    return true;
+}
 
 class Scanner {
 public:
@@ -66,9 +101,8 @@ public:
             if (q > expStart)
                 p = q;
         }
-        bool ok = false;
-        const double v = s_.mid(start, p - start).toString().toDouble(&ok);
-        if (!ok || !std::isfinite(v))
+        double v = 0;
+        if (!toDouble(s_.mid(start, p - start), &v))
             return false;
         pos_ = p;
         *out = v;

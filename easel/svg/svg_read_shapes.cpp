@@ -186,8 +186,14 @@ ArtId Reader::makeShape(const Node& node, const Style& style, const QTransform& 
         void flush() override { a.flush(), b.flush(); }
     };
     TransformingSink toDocument(ctm, builder);
-    Tee tee(toDocument, box);
-    shapeGeometry(node, tee);
+    // Only gradients ask for the shape's extent; measuring every curve of plain paths costs
+    // as much as reading them.
+    if (style.fill.kind == Paint::Server || style.stroke.kind == Paint::Server) {
+        Tee tee(toDocument, box);
+        shapeGeometry(node, tee);
+    } else {
+        shapeGeometry(node, toDocument);
+    }
     std::vector<Subpath> subpaths = builder.take();
     if (subpaths.empty())
         return kNoArt;  // draws nothing

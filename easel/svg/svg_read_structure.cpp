@@ -93,6 +93,11 @@ ArtId Reader::readUse(const Node& node, const Context& inner) {
 
 qint64 Reader::expandedSize(const Node& node, std::map<const Node*, qint64>& known,
                             std::set<const Node*>& open) const {
+    // Most elements are shapes that refer to nothing: they count as themselves, with no
+    // bookkeeping (a leaf that refers to nothing can be neither in a loop nor open).
+    if (node.children.empty() && open.size() <= 512 && !node.is("use") &&
+        !byId(node.prop("clip-path")))
+        return 1;
     const auto it = known.find(&node);
     if (it != known.end())
         return it->second;

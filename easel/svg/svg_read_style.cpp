@@ -126,7 +126,7 @@ void cascade(Node& node, const StyleSheet& sheet, StyleSheet::Session& session) 
     apply(rules, true);
     apply(inline_, true);
     // The font shorthand, as Inkscape and exporters write it ("bold 12px Sans").
-    auto font = node.decl.find("font");
+    auto font = node.decl.find(QLatin1String("font"));
     if (font != node.decl.end()) {
         static const QRegularExpression re(
             "^((?:(?:italic|oblique|normal|bold|bolder|lighter|small-caps|\\d00)"
@@ -146,7 +146,7 @@ void cascade(Node& node, const StyleSheet& sheet, StyleSheet::Session& session) 
     }
     // The marker shorthand (a property only, never an attribute) sets the three markers that
     // the element does not set itself.
-    if (const auto marker = node.decl.find("marker"); marker != node.decl.end()) {
+    if (const auto marker = node.decl.find(QLatin1String("marker")); marker != node.decl.end()) {
         const QString value = marker->second;
         for (const char* m : {"marker-start", "marker-mid", "marker-end"})
             node.decl.emplace(m, value);
@@ -207,7 +207,9 @@ namespace {
 
 // A declared value, unless there is none or it is "inherit" (both keep the inherited value).
 std::optional<QString> declared(const Node& node, const char* name) {
-    auto it = node.decl.find(name);
+    if (node.decl.empty())
+        return std::nullopt;
+    auto it = node.decl.find(QLatin1String(name));
     if (it == node.decl.end() || it->second == "inherit")
         return std::nullopt;
     return it->second;

@@ -32,8 +32,36 @@ QVector<double> numberList(const QString& text, bool* ok) {
     return out;
 }
 
+namespace {
+
+// Whether the text is a bare number without exponent ("12", "-0.5", ".5"), as most lengths
+// are: what the pattern below reads as a number with no unit and no blanks.
+bool bareNumber(const QString& text) {
+    int i = 0, before = 0, after = 0;
+    bool point = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= '0' && c <= '9')
+            ++(point ? after : before);
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return before > 0 || after > 0;
+}
+
+}  // namespace
+
 // A length split into its number and unit; false if it is not one.
 bool splitLength(const QString& text, double* value, QString* unit) {
+    if (bareNumber(text)) {
+        *value = text.toDouble();
+        *unit = QLatin1String("");
+        return std::isfinite(*value);
+    }
     static const QRegularExpression re(
         "^\\s*([+-]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?)\\s*([a-zA-Z%]*)\\s*$");
     const auto m = re.match(text);
@@ -110,8 +138,37 @@ QTransform parseTransform(const Node& node, const QString& text) {
     return result;
 }
 
+namespace {
+
+int hexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+// #rrggbb, the colour most files write for every shape, as QColor reads it, without its
+// reading the name twice.
+std::optional<QColor> sixDigitHex(const QString& t) {
+    if (t.size() != 7 || t[0] != '#')
+        return std::nullopt;
+    int v[6];
+    for (int k = 0; k < 6; ++k)
+        if ((v[k] = hexDigit(t[k + 1])) < 0)
+            return std::nullopt;
+    return QColor(v[0] * 16 + v[1], v[2] * 16 + v[3], v[4] * 16 + v[5]);
+}
+
+}  // namespace
+
 std::optional<QColor> parseColor(const QString& text) {
     QString t = text.trimmed();
+    if (const auto hex = sixDigitHex(t))
+        return hex;
     // A function the value leaves open is closed at its end, as CSS closes it.
     if (t.count('(') == 1 && !t.contains(')'))
         t += ')';
@@ -119,7 +176,9 @@ std::optional<QColor> parseColor(const QString& text) {
         "^rgba?\\(\\s*([\\d.]+)(%?)\\s*,?\\s*([\\d.]+)(%?)\\s*,?\\s*([\\d.]+)(%?)\\s*(?:[,/"
         "]\\s*([\\d.]+)(%?))?\\s*\\)$",
         QRegularExpression::CaseInsensitiveOption);
-    const auto m = rgb.match(t);
+    // Most colours are #hex or names: only a function can match the patterns below.
+    const bool function = t.contains('(');
+    const auto m = function ? rgb.match(t) : QRegularExpressionMatch();
     if (m.hasMatch()) {
         auto channel = [&](int k) {
             const double v = m.captured(k).toDouble();
@@ -139,7 +198,7 @@ std::optional<QColor> parseColor(const QString& text) {
         "^hsla?\\(\\s*([-\\d.]+)(?:deg)?\\s*,?\\s*([\\d.]+)%\\s*,?\\s*([\\d.]+)%\\s*"
         "(?:[,/]\\s*([\\d.]+)(%?))?\\s*\\)$",
         QRegularExpression::CaseInsensitiveOption);
-    const auto h = hsl.match(t);
+    const auto h = function ? hsl.match(t) : QRegularExpressionMatch();
     if (h.hasMatch()) {
         const double hue = std::fmod(std::fmod(h.captured(1).toDouble(), 360) + 360, 360) / 360;
         QColor c = QColor::fromHslF(hue, std::clamp(h.captured(2).toDouble() / 100, 0.0, 1.0),

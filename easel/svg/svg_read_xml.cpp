@@ -1,3 +1,4 @@
+#include <QBuffer>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -61,7 +62,12 @@ std::unique_ptr<Node> parseXml(const QByteArray& raw) {
     error = markupBeyondLimits(data);
     if (!error.isEmpty())
         throw ReadError{error, 0};
-    QXmlStreamReader xml(data);
+    // Read through a device, the reader decodes the file a block at a time; given the bytes
+    // whole it holds all of them decoded at once, twice the file's size for as long as it
+    // reads.
+    QBuffer device(&data);
+    device.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&device);
     std::unique_ptr<Node> root;
     std::vector<Node*> stack;
     Names names;

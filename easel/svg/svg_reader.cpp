@@ -44,8 +44,8 @@ void Reader::warn(const Node& node, const QString& message) {
 
 void Reader::index(const Node& node) {
     const QString id = node.attr("id");
-    if (!id.isEmpty() && !ids_.count(id))
-        ids_[id] = &node;
+    if (!id.isEmpty())
+        ids_.emplace(id, &node);  // the first of an id wins
     for (const auto& c : node.children)
         index(*c);
 }
@@ -156,7 +156,7 @@ namespace {
 // Whether paint-order (inherited) has the stroke painted before the fill.
 bool strokeBeforeFill(const Node& node) {
     for (const Node* n = &node; n; n = n->parent) {
-        const auto it = n->decl.find("paint-order");
+        const auto it = n->decl.find(QLatin1String("paint-order"));
         if (it == n->decl.end() || it->second.trimmed() == "inherit")
             continue;
         const QStringList order = it->second.simplified().split(' ');

@@ -6,6 +6,7 @@
 //
 // Everything here runs on the thread that called readSvg(); a Reader reads one file once.
 
+#include <QHash>
 #include <QPainterPath>
 #include <QRectF>
 #include <QSet>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,12 +60,26 @@ struct Node : CssElement {
     std::vector<std::unique_ptr<Node>> children;
     // Character data, each piece with the number of child elements before it.
     std::vector<std::pair<int, QString>> texts;
-    // The cascaded declarations: presentation attributes, style sheets, style="".
-    std::map<QString, QString> decl;
+    // The cascaded declarations: presentation attributes, style sheets, style="". Looked up
+    // by Latin-1 names too, so that asking for a property makes no string.
+    std::map<QString, QString, std::less<>> decl;
 
     bool is(const QString& local) const { return ns == kSvgNs && name == local; }
+    // Names written in the code are compared as they are: every element is asked several.
+    template <size_t N>
+    bool is(const char (&local)[N]) const {
+        return ns == kSvgNs && name == QLatin1String(local, N - 1);
+    }
     QString attr(const QString& local) const { return attrs.value(QString(), local).toString(); }
+    template <size_t N>
+    QString attr(const char (&local)[N]) const {
+        return attrs.value(QString(), QLatin1String(local, N - 1)).toString();
+    }
     bool has(const QString& local) const { return attrs.hasAttribute(QString(), local); }
+    template <size_t N>
+    bool has(const char (&local)[N]) const {
+        return !attrs.value(QString(), QLatin1String(local, N - 1)).isNull();
+    }
     QString attr(const QString& n, const QString& local) const {
         return attrs.value(n, local).toString();
     }
@@ -73,6 +89,11 @@ struct Node : CssElement {
     }
     QString prop(const QString& property) const {
         auto it = decl.find(property);
+        return it == decl.end() ? QString() : it->second;
+    }
+    template <size_t N>
+    QString prop(const char (&property)[N]) const {
+        auto it = decl.find(QLatin1String(property, N - 1));
         return it == decl.end() ? QString() : it->second;
     }
     QString allText() const {
@@ -351,7 +372,11 @@ private:
     double textExtent_ = 0;
     QTransform textCtm_;
     Document doc_;
-    std::map<QString, const Node*> ids_;
+    // Looked up by hash: a drawing of many shapes names each of them.
+    struct IdHash {
+        size_t operator()(const QString& id) const { return qHash(id); }
+    };
+    std::unordered_map<QString, const Node*, IdHash> ids_;
     std::vector<const Node*> useStack_;
     QStringList warnings_;
     QStringList missingFonts_;

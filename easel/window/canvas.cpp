@@ -14,6 +14,7 @@
 
 #include "canvas_extent.h"
 #include "image_warp.h"
+#include "layer_pool.h"
 #include "renderer.h"
 #include "warp.h"
 
@@ -111,6 +112,7 @@ struct Canvas::Batch {
         QImage flat;
     };
     std::shared_ptr<const Document> document;
+    std::shared_ptr<LayerPool> layers;
     QTransform view;
     QSize size;
     std::vector<std::unique_ptr<Job>> jobs;
@@ -133,6 +135,8 @@ Canvas::Canvas(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     pool_->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    // Every layer of a batch, the picture it makes and the one that picture replaces.
+    layers_ = std::make_shared<LayerPool>(pool_->maxThreadCount() + 2);
     previewPool_->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
 }
 
@@ -145,6 +149,7 @@ void Canvas::setWorkerThreads(int threads) {
     ++generation_;
     pool_->waitForDone();
     pool_->setMaxThreadCount(std::max(1, threads));
+    layers_ = std::make_shared<LayerPool>(pool_->maxThreadCount() + 2);
     update();
 }
 
@@ -408,6 +413,7 @@ void Canvas::drawExact(bool wait) {
 
     auto batch = std::make_shared<Batch>();
     batch->live = &generation_;
+    batch->layers = layers_;
     batch->generation = generation_;
     batch->view = view;
     batch->size = size;
@@ -459,13 +465,17 @@ void Canvas::drawExact(bool wait) {
 
     QPointer<Canvas> self(this);
     auto finishTask = [batch, self](Batch::Job& job) {
-        if (--job.left == 0 && !batch->cancelled()) {
-            // The runs drawn apart, laid over each other in order, make the whole picture.
-            job.exact = std::move(job.parts.front());
-            QPainter painter(&job.exact);
-            for (size_t k = 1; k < job.parts.size(); ++k)
-                painter.drawImage(0, 0, job.parts[k]);
-            painter.end();
+        if (--job.left == 0) {
+            if (!batch->cancelled()) {
+                // The runs drawn apart, laid over each other in order, make the whole picture.
+                job.exact = std::move(job.parts.front());
+                QPainter painter(&job.exact);
+                for (size_t k = 1; k < job.parts.size(); ++k)
+                    painter.drawImage(0, 0, job.parts[k]);
+                painter.end();
+            }
+            for (QImage& part : job.parts)
+                batch->layers->give(std::move(part));
             job.parts.clear();
         }
         std::lock_guard<std::mutex> lock(batch->mutex);
@@ -491,7 +501,8 @@ void Canvas::drawExact(bool wait) {
             pool_->start(QRunnable::create([batch, job, part, parts, finishTask] {
                 if (!batch->cancelled()) {
                     const auto stop = [&batch] { return batch->cancelled(); };
-                    QImage image = clearImage(batch->size);
+                    QImage image = batch->layers->take(batch->size);
+                    image.fill(Qt::transparent);
                     QPainter painter(&image);
                     painter.setTransform(batch->view);
                     if (job->envelope) {
@@ -586,6 +597,7 @@ void Canvas::takeBatch(const std::shared_ptr<Batch>& batch) {
         }
         // A picture of an older version is still better than an older one.
         if (!job->exact.isNull() && job->version >= unit.exactVersion) {
+            layers_->give(std::move(unit.exact));
             unit.exact = std::move(job->exact);
             unit.exactView = batch->view;
             unit.exactVersion = job->version;

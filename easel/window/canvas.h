@@ -34,6 +34,8 @@ class QThreadPool;
 
 namespace easel {
 
+class LayerPool;
+
 class Canvas : public QWidget {
     Q_OBJECT
 public:
@@ -133,6 +135,8 @@ private:
     std::shared_ptr<Document> snapshot_;
     std::unique_ptr<QThreadPool> pool_;
     std::unique_ptr<QThreadPool> previewPool_;
+    // The batches' layers and the exact pictures they replace, for the next batch.
+    std::shared_ptr<LayerPool> layers_;
     QImage frame_;
 
     bool fit_ = true;

@@ -1,12 +1,16 @@
 import QtQuick 2.9
-import QtQuick.Controls 2.2 as Q
+import QtQuick.Templates 2.12 as T
 
 // A push button. It takes the focus when pressed, so a number field being edited commits
 // its value before the button's click is handled. The focused button wears a ring and is
 // pressed by Return and Enter as well as by Space.
-Q.Button {
+T.Button {
     id: control
 
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
     focusPolicy: Qt.StrongFocus
     Keys.onReturnPressed: activate(event)
     Keys.onEnterPressed: activate(event)

@@ -1,12 +1,17 @@
 import QtQuick 2.9
-import QtQuick.Controls 2.2 as Q
+import QtQuick.Templates 2.12 as T
 
 // A check box. Given syncSource and syncProperty it shows that property and writes every
 // change the user makes back to it; the box then shows what the property holds, so a value
 // the source refuses does not stay ticked.
-Q.CheckBox {
+T.CheckBox {
     id: control
 
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding,
+                             implicitIndicatorHeight + topPadding + bottomPadding)
     property QtObject syncSource: null
     property string syncProperty: ""
     readonly property bool synced: syncSource !== null && syncProperty !== ""

@@ -1,15 +1,18 @@
 import QtQuick 2.9
-import QtQuick.Controls 2.2 as Q
+import QtQuick.Templates 2.12 as T
 
 // A drop-down list of texts. Given syncSource and syncProperty the current index shows that
 // property and every choice the user makes is written back to it; the list then shows what
 // the property holds, so a choice the source changes or refuses is not left on display.
-Q.ComboBox {
+T.ComboBox {
     id: control
 
     property QtObject syncSource: null
     property string syncProperty: ""
     readonly property bool synced: syncSource !== null && syncProperty !== ""
+    // Whether the list is open. The field's border reads this rather than the popup, which
+    // would make the popup and its list for every combo box of a page before any is opened.
+    property bool popupShown: false
 
     function pull() {
         if (synced)
@@ -26,10 +29,18 @@ Q.ComboBox {
         }
     }
 
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding,
+                             implicitIndicatorHeight + topPadding + bottomPadding)
+    leftPadding: padding + (!mirrored || !indicator || !indicator.visible ? 0 : indicator.width + spacing)
+    rightPadding: padding + (mirrored || !indicator || !indicator.visible ? 0 : indicator.width + spacing)
+
     font.pixelSize: Theme.fontSize
     focusPolicy: Qt.StrongFocus
 
-    delegate: Q.ItemDelegate {
+    delegate: T.ItemDelegate {
         objectName: "choice" + index
         width: control.width
         height: Theme.controlHeight
@@ -40,6 +51,11 @@ Q.ComboBox {
         leftPadding: 8
         rightPadding: 8
         highlighted: control.highlightedIndex === index
+        implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                                implicitContentWidth + leftPadding + rightPadding)
+        implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                 implicitContentHeight + topPadding + bottomPadding,
+                                 implicitIndicatorHeight + topPadding + bottomPadding)
         contentItem: Text {
             objectName: "choiceText"
             text: modelData
@@ -77,11 +93,12 @@ Q.ComboBox {
         radius: 3
         color: Theme.field
         border.width: 1
-        border.color: control.visualFocus || control.popup.visible ? Theme.accent : Theme.border
+        border.color: control.visualFocus || control.popupShown ? Theme.accent : Theme.border
     }
 
-    popup: Q.Popup {
+    popup: T.Popup {
         objectName: "choices"
+        onVisibleChanged: control.popupShown = visible
         y: control.height
         width: control.width
         implicitHeight: contentItem.implicitHeight + 2

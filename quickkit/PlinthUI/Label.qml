@@ -1,8 +1,8 @@
 import QtQuick 2.9
-import QtQuick.Controls 2.2 as Q
+import QtQuick.Templates 2.12 as T
 
 // Text on the kit's dark background. Links take the text's colour unless told otherwise.
-Q.Label {
+T.Label {
     color: Theme.text
     linkColor: color
     font.pixelSize: Theme.fontSize

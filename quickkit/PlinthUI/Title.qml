@@ -1,8 +1,8 @@
 import QtQuick 2.9
-import QtQuick.Controls 2.2 as Q
+import QtQuick.Templates 2.12 as T
 
 // A heading.
-Q.Label {
+T.Label {
     color: Theme.brightText
     linkColor: color
     font.pixelSize: Theme.titleFontSize

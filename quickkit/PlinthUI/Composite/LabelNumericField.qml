@@ -1,6 +1,6 @@
 import QtQuick 2.9
 import QtQuick.Layouts 1.3
-import QtQuick.Controls 2.2 as Q
+import QtQuick.Templates 2.12 as T
 import PlinthUI 2.1
 
 // A caption, a number field and its unit, in a row.
@@ -105,7 +105,7 @@ RowLayout {
         elide: Text.ElideRight
     }
 
-    Q.TextField {
+    T.TextField {
         id: input
         objectName: "numberInput"
 
@@ -140,8 +140,13 @@ RowLayout {
             field.commit((isNaN(v) ? field.value : v) + delta)
         }
 
+        implicitWidth: implicitBackgroundWidth + leftInset + rightInset
+                       || contentWidth + leftPadding + rightPadding
+        implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                 contentHeight + topPadding + bottomPadding)
         Layout.preferredWidth: 84
         horizontalAlignment: TextInput.AlignRight
+        verticalAlignment: TextInput.AlignVCenter
         selectByMouse: true
         font.pixelSize: Theme.fontSize
         color: Theme.text

@@ -13,8 +13,8 @@
 namespace easel {
 namespace {
 
-// Stroked and filled shapes, a clipped group and a faded one, all in one envelope whose mesh
-// pulls a corner out.
+// Stroked and filled shapes (one of them open), a clipped group and a faded one, all in one
+// envelope whose mesh pulls a corner out.
 Document bentLabel() {
     Document doc = fixture::readDocument(
         "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 50\" width=\"100pt\" "
@@ -24,7 +24,8 @@ Document bentLabel() {
         "<g clip-path=\"url(#c)\"><rect x=\"35\" y=\"10\" width=\"30\" height=\"30\" "
         "fill=\"#3c3\"/></g>"
         "<g opacity=\"0.5\"><path d=\"M70 5L95 45L70 45Z\" fill=\"#33c\" stroke=\"#000\" "
-        "stroke-linejoin=\"round\"/></g></svg>");
+        "stroke-linejoin=\"round\"/></g>"
+        "<path d=\"M5 48C15 36 25 36 35 48\" fill=\"#cc3\" stroke=\"#000\"/></svg>");
     for (const Layer& l : doc.layers())
         for (ArtId id : doc.art(l.group)->members)
             doc.art(id)->selected = true;
@@ -69,10 +70,17 @@ TEST_P(BentOnce, MeasuringKeepsTheOutlinesAndDrawingThemGivesTheSamePicture) {
     ASSERT_EQ(fromKept.size(), afresh.size());
     EXPECT_TRUE(fromKept == afresh) << "at " << dpi << " dpi";
 
+    // A closed shape is bent once for its fill and its stroke; an open one is bent for each,
+    // as its fill closes it.
+    const std::vector<ArtId>& members = doc.art(doc.art(envelope)->contents)->members;
+    const ArtId circle = members.front(), open = members.back();
+    ASSERT_TRUE(outlines.find(circle, 1, false));
+    EXPECT_FALSE(outlines.find(circle, 1, true));
+    EXPECT_TRUE(outlines.find(open, 1, false));
+    EXPECT_TRUE(outlines.find(open, 1, true));
+
     // Drawing takes what was kept, not a fresh bend: an outline kept empty draws nothing.
-    const ArtId circle = doc.art(doc.art(envelope)->contents)->members.front();
-    ASSERT_TRUE(outlines.find(circle, 1, true));
-    outlines.keep(circle, 1, true, PathRecording());
+    outlines.keep(circle, 1, false, PathRecording());
     EXPECT_FALSE(renderImage(doc, area, dpi, Qt::white, &outlines) == afresh);
 }
 

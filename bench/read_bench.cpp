@@ -1,0 +1,42 @@
+// Reading a drawing of many small paths into Easel's document (readSvg: XML, cascade, shapes,
+// art), the first half of a big batch job. The reader cannot run beside another version of
+// itself in one program, so compare builds by running their binaries in turn, one process
+// each, five pairs or more, and take the medians of each side:
+//   old/read_bench --benchmark_filter=100000 --benchmark_min_time=0 --benchmark_repetitions=3
+// The first repetition of a process is the cold read a batch job does (its memory is new to the
+// process), the others are warm. `bytes_per_second` is the file's size over the time.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include "document.h"
+#include "many_paths.h"
+#include "svg.h"
+
+namespace {
+
+void BM_ReadManyPaths(benchmark::State& state) {
+    const QByteArray svg = tessaly::bench::manyPathsSvg(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        easel::Document doc;
+        QString error;
+        if (!easel::readSvg(svg, "bench.svg", {}, &doc, &error))
+            qFatal("%s", qPrintable(error));
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * svg.size());
+}
+BENCHMARK(BM_ReadManyPaths)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Text needs fonts, and fonts a QGuiApplication; the drawing has none, but a reader
+    // without the application would not be the one Easel runs.
+    qputenv("QT_QPA_PLATFORM", "minimal:enable_fonts");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
