@@ -152,9 +152,11 @@ TEST_P(DrawnInBands, MakeThePictureOfOnePainter) {
         tessaly::test::imageDifference(bands, onePainter(&outlines), 1);
     EXPECT_EQ(same.pixels, 0) << "largest difference " << same.largest << " at " << c.dpi << " dpi";
     // Bent afresh to the picture's own scale, which its whole pixels make differ a little from
-    // the resolution's: a level of rounding at most.
+    // the resolution's, and flattened to straight sides there: an edge may move by the sides'
+    // quarter pixel, so edge pixels may differ by up to a quarter of their coverage, and
+    // nothing else may.
     const tessaly::test::ImageDifference afresh =
-        tessaly::test::imageDifference(bands, onePainter(nullptr), 1);
+        tessaly::test::imageDifference(bands, onePainter(nullptr), 64);
     EXPECT_EQ(afresh.pixels, 0) << "largest difference " << afresh.largest << " at " << c.dpi
                                 << " dpi";
 }
