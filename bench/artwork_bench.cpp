@@ -14,6 +14,7 @@
 #include "bench_support.h"
 #include "document.h"
 #include "easel_host.h"
+#include "fonts_main.h"
 #include "label_job.h"
 #include "svg.h"
 
@@ -108,10 +109,5 @@ BENCHMARK(BM_bendArtwork)
 
 int main(int argc, char** argv) {
     // Text needs fonts, and fonts a QGuiApplication.
-    qputenv("QT_QPA_PLATFORM", "minimal:enable_fonts");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tessaly::bench::runBenchmarksWithFonts(argc, argv);
 }

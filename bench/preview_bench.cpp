@@ -38,10 +38,13 @@
 #include "label_job.h"
 #include "many_paths.h"
 #include "renderer.h"
+#include "summary.h"
 #include "svg.h"
 
 namespace {
 
+using tessaly::bench::summarise;
+using tessaly::bench::Summary;
 using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start) {
@@ -55,22 +58,6 @@ double processCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-// The median of `values` and their interquartile range over it.
-struct Summary {
-    double median = 0;
-    double spread = 0;
-};
-Summary summarise(std::vector<double> values) {
-    if (values.empty())
-        return {};
-    std::sort(values.begin(), values.end());
-    auto at = [&](double q) { return values[static_cast<size_t>(q * (values.size() - 1) + 0.5)]; };
-    Summary s;
-    s.median = at(0.5);
-    s.spread = s.median > 0 ? (at(0.75) - at(0.25)) / s.median : 0;
-    return s;
 }
 
 // The drawing in Easel's window with a label job running on all of it.

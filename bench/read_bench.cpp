@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 
 #include "document.h"
+#include "fonts_main.h"
 #include "many_paths.h"
 #include "svg.h"
 
@@ -33,10 +34,5 @@ BENCHMARK(BM_ReadManyPaths)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilliseco
 int main(int argc, char** argv) {
     // Text needs fonts, and fonts a QGuiApplication; the drawing has none, but a reader
     // without the application would not be the one Easel runs.
-    qputenv("QT_QPA_PLATFORM", "minimal:enable_fonts");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tessaly::bench::runBenchmarksWithFonts(argc, argv);
 }

@@ -15,6 +15,7 @@
 
 #include "cone_record.h"
 #include "document.h"
+#include "fonts_main.h"
 #include "gang_sheet.h"
 #include "label_print.h"
 #include "renderer.h"
@@ -126,10 +127,5 @@ BENCHMARK(BM_sheetLayout)->Arg(30)->Arg(80)->Arg(95)->Iterations(7)->Unit(benchm
 
 int main(int argc, char** argv) {
     // The slug line's text needs fonts, and fonts a QGuiApplication.
-    qputenv("QT_QPA_PLATFORM", "minimal:enable_fonts");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tessaly::bench::runBenchmarksWithFonts(argc, argv);
 }

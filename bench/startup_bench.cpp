@@ -47,9 +47,12 @@
 #include "fake_plugin.h"
 #include "local_socket_server.h"
 #include "private_environment.h"
+#include "summary.h"
 
 namespace {
 
+using tessaly::bench::summarise;
+using tessaly::bench::Summary;
 using Clock = std::chrono::steady_clock;
 
 class Job : public fxpipe::IServerCallback {
@@ -210,22 +213,6 @@ Start bareWindow() {
 
 double ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-// The median of `values` and their interquartile range over it.
-struct Summary {
-    double median = 0;
-    double spread = 0;
-};
-Summary summarise(std::vector<double> values) {
-    if (values.empty())
-        return {};
-    std::sort(values.begin(), values.end());
-    auto at = [&](double q) { return values[static_cast<size_t>(q * (values.size() - 1) + 0.5)]; };
-    Summary s;
-    s.median = at(0.5);
-    s.spread = s.median > 0 ? (at(0.75) - at(0.25)) / s.median : 0;
-    return s;
 }
 
 // Sets the counters `median` and `spread` to the summary of `values`.
