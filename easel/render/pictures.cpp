@@ -4,7 +4,6 @@
 // pieces that reach it in paint order. The bands share no pixel and the outlines are those one
 // thread would bend, so what comes out is what one thread would make.
 
-#include <QBuffer>
 #include <QPainter>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "bent_outlines.h"
+#include "png_encoder.h"
 #include "render_parts.h"
 #include "renderer.h"
 #include "whole_file.h"
@@ -159,10 +159,8 @@ bool writePngFile(const Document& document, const Rect& area, double dpi, const 
 }
 
 bool writePngImage(const QImage& image, const QString& path, QString* error) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) {
+    const QByteArray png = encodePng(image);
+    if (png.isEmpty()) {
         if (error)
             *error = QString("%1: cannot write: the PNG could not be encoded").arg(path);
         return false;
