@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <new>
 #include <vector>
 
 #include "worker_pool.h"
@@ -42,7 +44,7 @@ uint64_t signedSum(const uint8_t* f, size_t n) {
 // loop: a choice inside the loop costs more than the filtering.
 void filterRow(const uint8_t* row, const uint8_t* above, size_t rowBytes, size_t bpp,
                std::vector<uint8_t>& scratch, uint8_t* out) {
-    scratch.assign(5 * rowBytes, 0);
+    // Sized by the caller to five rows.
     uint8_t* none = scratch.data();
     uint8_t* sub = none + rowBytes;
     uint8_t* up = sub + rowBytes;
@@ -97,7 +99,16 @@ bool deflateBand(const uint8_t* data, size_t size, const uint8_t* dictionary, si
         return false;
     if (dictionarySize > 0)
         deflateSetDictionary(&z, dictionary, static_cast<uInt>(dictionarySize));
-    out->resize(static_cast<int>(deflateBound(&z, static_cast<uLong>(size)) + 16));
+    // Runs on a worker, where an exception would end the program: memory refused is a failure.
+    const uLong bound = deflateBound(&z, static_cast<uLong>(size)) + 16;
+    try {
+        if (bound > static_cast<uLong>(std::numeric_limits<int>::max()))
+            throw std::bad_alloc();
+        out->resize(static_cast<int>(bound));
+    } catch (const std::bad_alloc&) {
+        deflateEnd(&z);
+        return false;
+    }
     z.next_in = const_cast<Bytef*>(data);
     z.avail_in = static_cast<uInt>(size);
     z.next_out = reinterpret_cast<Bytef*>(out->data());
@@ -176,6 +187,10 @@ QByteArray assemble(const QImage& image, const QSize& size, bool alpha,
         crc = crc32_combine(crc, band.crc, static_cast<z_off_t>(band.bytes.size()));
         length += static_cast<size_t>(band.bytes.size());
     }
+    // A QByteArray holds less than 2 GiB; a picture that would not fit is refused whole.
+    if (length > static_cast<size_t>(std::numeric_limits<int>::max()) - 1024 -
+                     static_cast<size_t>(png.size()))
+        return QByteArray();
     const QByteArray adlerBytes = bigEndian({static_cast<quint32>(adler)});
     crc = crc32(crc, reinterpret_cast<const Bytef*>(adlerBytes.constData()), 4);
     png.reserve(png.size() + static_cast<int>(length) + 24);
@@ -217,13 +232,21 @@ QByteArray encodePng(const QImage& image) {
     } catch (const std::bad_alloc&) {
         return QByteArray();
     }
+    // The rows' scratch is allocated here: an exception on a worker would end the program.
+    std::vector<std::vector<uint8_t>> scratch(static_cast<size_t>(bands));
+    std::vector<Band> deflated(static_cast<size_t>(bands));
+    try {
+        for (auto& rowsScratch : scratch)
+            rowsScratch.resize(5 * rowBytes);
+    } catch (const std::bad_alloc&) {
+        return QByteArray();
+    }
     runInParallel(bands, [&](int k) {
-        std::vector<uint8_t> scratch;
         for (int y = height * k / bands; y < height * (k + 1) / bands; ++y)
             filterRow(rows.constScanLine(y), y > 0 ? rows.constScanLine(y - 1) : nullptr, rowBytes,
-                      bpp, scratch, filtered.data() + (rowBytes + 1) * static_cast<size_t>(y));
+                      bpp, scratch[static_cast<size_t>(k)],
+                      filtered.data() + (rowBytes + 1) * static_cast<size_t>(y));
     });
-    std::vector<Band> deflated(static_cast<size_t>(bands));
     runInParallel(bands, [&](int k) {
         const auto [begin, end] = bandBytes(k);
         const size_t primed = std::min(begin, kWindow);
