@@ -43,8 +43,10 @@ ReadStatus readRegularFile(const QString& path, qint64 maxBytes, QByteArray* dat
         say(tooLarge);
         return ReadStatus::TooLarge;
     }
-    // The size is only a hint: the file may grow or shrink while it is read.
-    QByteArray bytes(static_cast<int>(std::max<std::int64_t>(size, 4096)), Qt::Uninitialized);
+    // The size is only a hint: the file may grow or shrink while it is read. A byte to spare
+    // lets a file that kept its size end in the room given, rather than doubling (and copying)
+    // the buffer only to learn that nothing follows.
+    QByteArray bytes(static_cast<int>(std::max<std::int64_t>(size + 1, 4096)), Qt::Uninitialized);
     qint64 filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
