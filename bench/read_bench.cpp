@@ -9,6 +9,8 @@
 
 #include <QGuiApplication>
 
+#include <memory>
+
 #include "document.h"
 #include "fonts_main.h"
 #include "many_paths.h"
@@ -19,11 +21,15 @@ namespace {
 void BM_ReadManyPaths(benchmark::State& state) {
     const QByteArray svg = tessaly::bench::manyPathsSvg(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        easel::Document doc;
+        auto doc = std::make_unique<easel::Document>();
         QString error;
-        if (!easel::readSvg(svg, "bench.svg", {}, &doc, &error))
+        if (!easel::readSvg(svg, "bench.svg", {}, doc.get(), &error))
             qFatal("%s", qPrintable(error));
-        benchmark::DoNotOptimize(doc);
+        benchmark::DoNotOptimize(doc.get());
+        // Letting go of the document is not reading it.
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * svg.size());
 }

@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
@@ -46,6 +47,11 @@ public:
         : tolerance_(tolerance), base_(base) {}
 
     double tolerance() const { return tolerance_; }
+    // Whether these outlines will do for drawing at `tolerance`: within 2%, as a picture's whole
+    // pixels make its scale differ a little from its resolution's.
+    bool serves(double tolerance) const {
+        return std::abs(tolerance_ - tolerance) <= 0.02 * tolerance;
+    }
     // The outline of `id` bent through `depth` envelopes, when kept; null otherwise. A
     // `closed` outline is the one a fill covers: its open subpaths closed before bending, so
     // that their closing sides bend too; a stroke follows the outline as drawn.

@@ -70,10 +70,6 @@ std::optional<Rect> measureInRuns(const Document& document, const WalkRun& walk,
     return extent;
 }
 
-double linearScale(const QTransform& t) {
-    return std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
-}
-
 }  // namespace
 
 Rect paintedBoundsInParallel(const Document& document, ArtId id, bool* empty,
@@ -110,9 +106,7 @@ QImage renderImage(const Document& document, const Rect& area, double dpi, const
     // outlines of the job's tolerance kept for the job.
     const double tolerance = bendTolerance(linearScale(toDevice));
     BentOutlines own(tolerance);
-    BentOutlines& bent = outlines && std::abs(outlines->tolerance() - tolerance) <= 0.02 * tolerance
-                             ? *outlines
-                             : own;
+    BentOutlines& bent = outlines && outlines->serves(tolerance) ? *outlines : own;
     const EnvelopeBounds envelopes = envelopeBounds(document);
     const ArtTable table(document);
     const WalkRun walk{kNoArt, 0, -1, &envelopes, &table};
@@ -124,7 +118,10 @@ QImage renderImage(const Document& document, const Rect& area, double dpi, const
         // end, so the band's own rows must lie away from the edges.
         const int from = std::max(0, top - kBandMargin);
         const int to = std::min(size.height(), end + kBandMargin);
-        QImage band = image.copy(0, from, size.width(), to - from);
+        // A band of its own, cleared as the picture was: the picture's rows around it are
+        // being written by the bands next to it.
+        QImage band(size.width(), to - from, image.format());
+        band.fill(background);
         {
             BentOutlines shard(bent.tolerance(), &bent);
             QPainter painter(&band);

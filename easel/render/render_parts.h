@@ -4,7 +4,9 @@
 // of some art, and drawing bands of one picture.
 
 #include <QRect>
+#include <QTransform>
 
+#include <cmath>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +18,11 @@ class QPainter;
 namespace easel {
 
 class BentOutlines;
+
+// How much a transform scales lengths, on the mean over directions.
+inline double linearScale(const QTransform& t) {
+    return std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
+}
 
 // The bounds of the contents of envelopes (nothing when they are empty), worked out once for
 // every thread instead of by each.

@@ -47,11 +47,6 @@ QRectF fitPicture(const QRectF& frame, const QSizeF& size, const QString& aspect
                   fitted.height());
 }
 
-// How much a transform scales lengths, on the mean over directions.
-double linearScale(const QTransform& t) {
-    return std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
-}
-
 // Pixels per point of the pictures made for a painter: its own for pixel devices, print
 // resolution (300 dpi) for vector ones (PDF).
 bool drawsPixels(const QPainter& painter) {
@@ -81,13 +76,12 @@ constexpr double kPictureLimit = 64e6;
 // would be painted.
 class Painter {
 public:
-    // Bent outlines come from `outlines`, and go there, when they are bent to this painter's
-    // tolerance: within 2%, as a picture's whole pixels make its scale differ a little from
-    // its resolution's.
+    // Bent outlines come from `outlines`, and go there, when they serve this painter's
+    // tolerance.
     Painter(const Document& doc, QPainter& painter, BentOutlines* outlines = nullptr)
         : doc_(doc), painter_(&painter), flatten_(drawsPixels(painter)) {
         tolerance_ = bendTolerance(linearScale(painter.combinedTransform()));
-        if (outlines && std::abs(outlines->tolerance() - tolerance_) <= 0.02 * tolerance_) {
+        if (outlines && outlines->serves(tolerance_)) {
             outlines_ = outlines;
             tolerance_ = outlines->tolerance();
         }

@@ -62,8 +62,8 @@ private:
 // device; areaToDevice gives one for a picture. The painter's state is left as it was found.
 // Curves bent by envelopes stay within a quarter of a device pixel of the exact bend
 // (bendTolerance); on a device of pixels they reach it as straight sides within another
-// quarter pixel of those curves, as it would have flattened them itself. With `outlines` of that tolerance, paths already bent for the job are taken
-// from it and the others kept there.
+// quarter pixel of those curves, as it would have flattened them itself. With `outlines` of
+// that tolerance, paths already bent for the job are taken from it and the others kept there.
 void renderDocument(const Document& document, QPainter& painter, BentOutlines* outlines = nullptr);
 
 // Draws the art `id` alone with `painter` (set up as for renderDocument), as renderDocument

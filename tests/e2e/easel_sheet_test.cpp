@@ -17,6 +17,7 @@
 #include "case_name.h"
 #include "document.h"
 #include "easel_program.h"
+#include "segment_distance.h"
 #include "sheet_options.h"
 #include "svg.h"
 
@@ -56,13 +57,7 @@ private:
     QPointF last_;
 };
 
-double pointToSegment(QPointF p, QPointF a, QPointF b) {
-    const QPointF ab = b - a;
-    const double l = QPointF::dotProduct(ab, ab);
-    const double t = l > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / l, 0.0, 1.0) : 0;
-    const QPointF d = p - a - t * ab;
-    return std::hypot(d.x(), d.y());
-}
+using tessaly::test::pointToSegment;
 
 // The least distance between two closed outlines that do not cross (vertex to edge both ways).
 double distance(const Polygon& a, const Polygon& b) {

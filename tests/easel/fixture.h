@@ -62,6 +62,15 @@ inline QStringList selectNamed(Document& doc, const QStringList& names) {
     return missing;
 }
 
+// Selects the top-level art of every layer and bends it into a new envelope, as a user
+// making a label of the whole drawing does; the document's answer, the envelope in *envelope.
+inline Error envelopeAllArt(Document& doc, ArtId* envelope) {
+    for (const Layer& layer : doc.layers())
+        for (ArtId id : doc.art(layer.group)->members)
+            doc.art(id)->selected = true;
+    return doc.makeEnvelope(0, 50, envelope);
+}
+
 inline QByteArray pngBytes(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);

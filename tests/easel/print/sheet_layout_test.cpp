@@ -7,6 +7,7 @@
 
 #include "gang_sheet.h"
 #include "sector.h"
+#include "segment_distance.h"
 
 namespace easel::print {
 namespace {
@@ -59,13 +60,7 @@ Polygon sampled(const plugin::Outline& outline, int perCurve) {
     return out;
 }
 
-double pointToSegment(QPointF p, QPointF a, QPointF b) {
-    const QPointF ab = b - a;
-    const double l = QPointF::dotProduct(ab, ab);
-    const double t = l > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / l, 0.0, 1.0) : 0;
-    const QPointF d = p - a - t * ab;
-    return std::hypot(d.x(), d.y());
-}
+using tessaly::test::pointToSegment;
 
 bool inside(const Polygon& poly, QPointF p) {
     bool in = false;

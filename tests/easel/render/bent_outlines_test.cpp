@@ -26,11 +26,8 @@ Document bentLabel() {
         "<g opacity=\"0.5\"><path d=\"M70 5L95 45L70 45Z\" fill=\"#33c\" stroke=\"#000\" "
         "stroke-linejoin=\"round\"/></g>"
         "<path d=\"M5 48C15 36 25 36 35 48\" fill=\"#cc3\" stroke=\"#000\"/></svg>");
-    for (const Layer& l : doc.layers())
-        for (ArtId id : doc.art(l.group)->members)
-            doc.art(id)->selected = true;
     ArtId envelope = kNoArt;
-    EXPECT_EQ(doc.makeEnvelope(0, 50, &envelope), plugin::host::kNoError);
+    EXPECT_EQ(fixture::envelopeAllArt(doc, &envelope), plugin::host::kNoError);
     Mesh& mesh = doc.art(doc.art(envelope)->meshArt)->mesh;
     mesh.vertex(1, 1).p += QPointF(20, 8);
     mesh.vertex(1, 1).tangent[0] += QPointF(20, 8);
@@ -55,9 +52,10 @@ TEST_P(BentOnce, MeasuringKeepsTheOutlinesAndDrawingThemGivesTheSamePicture) {
     const Rect kept = paintedBounds(doc, envelope, &empty, &outlines);
     ASSERT_FALSE(empty);
     auto everyPathKept = [&](const Art& a) {
-        if (a.type == ArtType::Path)
+        if (a.type == ArtType::Path) {
             EXPECT_TRUE(outlines.find(a.id, 1, true) || outlines.find(a.id, 1, false))
                 << "path " << a.id << " was not kept";
+        }
         return true;
     };
     doc.walkFrom(doc.art(envelope)->contents, everyPathKept);
@@ -85,8 +83,8 @@ TEST_P(BentOnce, MeasuringKeepsTheOutlinesAndDrawingThemGivesTheSamePicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, BentOnce, ::testing::Values(72.0, 150.0, 300.0),
-                         [](const ::testing::TestParamInfo<double>& info) {
-                             return std::to_string(static_cast<int>(info.param)) + "dpi";
+                         [](const ::testing::TestParamInfo<double>& c) {
+                             return std::to_string(static_cast<int>(c.param)) + "dpi";
                          });
 
 }  // namespace

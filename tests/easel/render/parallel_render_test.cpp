@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bent_outlines.h"
+#include "fixture.h"
 #include "image_difference.h"
 #include "read_document.h"
 #include "render_parts.h"
@@ -59,10 +60,7 @@ struct Label {
 Label bentBusyLabel() {
     Label l;
     l.doc = fixture::readDocument(busyLabel());
-    for (const Layer& layer : l.doc.layers())
-        for (ArtId id : l.doc.art(layer.group)->members)
-            l.doc.art(id)->selected = true;
-    EXPECT_EQ(l.doc.makeEnvelope(0, 50, &l.envelope), plugin::host::kNoError);
+    EXPECT_EQ(fixture::envelopeAllArt(l.doc, &l.envelope), plugin::host::kNoError);
     Mesh& mesh = l.doc.art(l.doc.art(l.envelope)->meshArt)->mesh;
     mesh.vertex(1, 1).p += QPointF(40, 20);
     mesh.vertex(1, 1).tangent[0] += QPointF(30, 10);
@@ -111,8 +109,8 @@ TEST_P(MeasuredInRuns, FindTheBoundsAndKeepTheOutlinesOfOneThread) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, MeasuredInRuns, ::testing::Values(72.0, 300.0),
-                         [](const ::testing::TestParamInfo<double>& info) {
-                             return QString::number(info.param).toStdString() + "dpi";
+                         [](const ::testing::TestParamInfo<double>& c) {
+                             return QString::number(c.param).toStdString() + "dpi";
                          });
 
 struct PictureCase {
@@ -167,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(Pictures, DrawnInBands,
 
                                            PictureCase{"Job", 150, Qt::transparent, true},
                                            PictureCase{"Print", 300, Qt::white, true}),
-                         [](const ::testing::TestParamInfo<PictureCase>& info) {
-                             return info.param.name;
+                         [](const ::testing::TestParamInfo<PictureCase>& c) {
+                             return c.param.name;
                          });
 
 TEST(WorkerPool, DoesEveryJobOnceWhateverTheCount) {

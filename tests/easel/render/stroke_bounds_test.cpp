@@ -123,8 +123,8 @@ TEST_P(StrokeBoundsCase, HoldTheStrokeQtBuildsAndNoMore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pens, StrokeBoundsCase, ::testing::ValuesIn(kPens),
-                         [](const ::testing::TestParamInfo<Pen>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Pen>& c) {
+                             return std::string(c.param.name);
                          });
 
 // Where the extremes lie on straight sides nothing is added at all, and inside curves no more

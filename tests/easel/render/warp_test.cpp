@@ -8,23 +8,17 @@
 
 #include "near.h"
 #include "recording_sink.h"
+#include "segment_distance.h"
 
 namespace easel {
 namespace {
 
+using tessaly::test::pointToSegment;
 using tessaly::test::RecordedSubpath;
 using tessaly::test::RecordingSink;
 
 double distance(const QPointF& a, const QPointF& b) {
     return std::hypot(a.x() - b.x(), a.y() - b.y());
-}
-
-double distanceToSegment(const QPointF& q, const QPointF& a, const QPointF& b) {
-    const QPointF d = b - a;
-    const double length2 = QPointF::dotProduct(d, d);
-    const double t =
-        length2 > 0 ? std::clamp(QPointF::dotProduct(q - a, d) / length2, 0.0, 1.0) : 0.0;
-    return distance(q, a + d * t);
 }
 
 // The distance from q to a parametrised curve on [0, 1]: a coarse scan, then a narrowing
@@ -199,7 +193,7 @@ TEST(Warp, ASegmentCutAtManyGridLinesStaysWholeAndWithinTheTolerance) {
     out.sample(16, [&](const QPointF& q) {
         double best = std::numeric_limits<double>::max();
         for (size_t k = 1; k < exact.size(); ++k)
-            best = std::min(best, distanceToSegment(q, exact[k - 1], exact[k]));
+            best = std::min(best, pointToSegment(q, exact[k - 1], exact[k]));
         worst = std::max(worst, best);
     });
     EXPECT_LT(worst, WarpingSink::kDefaultTolerance + 1e-4);
@@ -239,7 +233,7 @@ TEST_P(Flattening, StraightSidesStayWithinTheToleranceOfTheCurve) {
         const QPointF q = c.curve.at(k / 4000.0);
         double best = std::numeric_limits<double>::max();
         for (size_t i = 1; i < corners.size(); ++i)
-            best = std::min(best, distanceToSegment(q, corners[i - 1], corners[i]));
+            best = std::min(best, pointToSegment(q, corners[i - 1], corners[i]));
         worst = std::max(worst, best);
     }
     EXPECT_LE(worst, c.tolerance) << corners.size() - 1 << " sides";
@@ -254,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlatteningCase{"Straight", {{3, 4}, {5, 6}, {7, 8}, {9, 10}}, 0.25},
         FlatteningCase{"Tiny", {{1, 1}, {1.001, 1.002}, {1.002, 1.001}, {1.003, 1}}, 0.25},
         FlatteningCase{"Point", {{2, 2}, {2, 2}, {2, 2}, {2, 2}}, 0.25}),
-    [](const ::testing::TestParamInfo<FlatteningCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FlatteningCase>& c) { return c.param.name; });
 
 TEST(Flattening, ACurveNeedingTooManySidesStaysACurve) {
     RecordingSink out;

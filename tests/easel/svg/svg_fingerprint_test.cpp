@@ -81,11 +81,8 @@ Document labelled(const QString& body, bool nested) {
             .arg(body)
             .toUtf8(),
         {}, nullptr, "label.svg");
-    for (const Layer& l : doc.layers())
-        for (ArtId id : doc.art(l.group)->members)
-            doc.art(id)->selected = true;
     ArtId envelope = kNoArt;
-    EXPECT_EQ(doc.makeEnvelope(0, 50, &envelope), plugin::host::kNoError);
+    EXPECT_EQ(fixture::envelopeAllArt(doc, &envelope), plugin::host::kNoError);
     Mesh& mesh = doc.art(doc.art(envelope)->meshArt)->mesh;
     mesh.vertex(1, 1).p += QPointF(12, 3);  // a real bend
     if (nested) {
@@ -144,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "<rect width=\"50\" height=\"20\" fill=\"#f00\"/>"
                     "<image x=\"60\" y=\"10\" width=\"20\" height=\"20\" href=\"missing.png\"/>",
                     true}),
-    [](const ::testing::TestParamInfo<WrittenCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<WrittenCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace easel
